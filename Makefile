@@ -1,0 +1,48 @@
+# Each target installs the Debian packages it needs first (scripts/deps.sh does nothing when all are there).
+JOBS ?= $(shell nproc)
+WERROR ?= $(or $(DLS_WERROR),OFF)
+BUILD := build
+ASAN_BUILD := build-asan
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+SIM_LIB := $(BUILD)/libdlsusbsim.so
+
+.PHONY: deps configure build demo test test-release test-asan bench screenshot format clean
+
+deps:
+	@bash scripts/deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLS_WERROR=$(WERROR) > /dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The real program, unchanged, with the simulated meter standing in for libusb-1.0.
+demo: build
+	DLS_SIM_SCENARIO=demo LD_PRELOAD=$(CURDIR)/$(SIM_LIB) $(BUILD)/dls
+
+test: test-release test-asan
+
+test-release: build
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDLS_SANITIZE=ON -DDLS_BENCH=OFF \
+	      -DDLS_WERROR=$(WERROR) > /dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(XVFB) ctest --output-on-failure -j 2
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLS_WERROR=$(WERROR) > /dev/null
+	cmake --build build-bench -j $(JOBS) --target dls_bench
+	$(XVFB) build-bench/dls_bench --benchmark_counters_tabular=true
+
+screenshot: build
+	$(XVFB) $(BUILD)/dls_screenshot $(BUILD)/screenshot.png
+	@echo "saved $(BUILD)/screenshot.png"
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

@@ -1,0 +1,135 @@
+#pragma once
+
+// The simulated meter and the USB bus it sits on. The libusb-1.0 stand-in (SimUsb.cpp)
+// answers the program's libusb calls from this model, so tests and the demo see exactly the
+// setup packets real hardware would.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One control transfer as it crossed the bus.
+struct Packet {
+    uint8_t requestType = 0; // bmRequestType
+    uint8_t request = 0;     // bRequest
+    uint16_t value = 0;      // wValue
+    uint16_t index = 0;      // wIndex
+    uint16_t length = 0;     // wLength
+    unsigned timeout = 0;    // ms
+    std::vector<uint8_t> data; // OUT: bytes sent; IN: bytes returned
+    int result = 0;            // what the transfer returned (bytes, or a libusb error code)
+};
+
+inline constexpr uint32_t kMemorySize = 0x20000; // 128 KiB
+
+// A recording to put in the meter's memory.
+struct Recording {
+    // Start date and time as plain numbers; stored as BCD in the directory entry.
+    int year = 2012, month = 3, day = 5, hour = 9, minute = 7, second = 30;
+    std::vector<std::pair<uint16_t, uint16_t>> samples; // raw flow (14 bit), pressure (10 bit)
+};
+
+class Meter {
+public:
+    explicit Meter(uint16_t firmwareVersion = 0x0403);
+
+    uint16_t FirmwareVersion() const;
+    void SetFirmwareVersion(uint16_t version);
+    size_t SettingsSize() const; // 41 for 0x0403, else 21
+
+    // Raw memory, 128 KiB: settings block at 0, samples after it, directory at the top.
+    std::vector<uint8_t>& Memory();
+    const std::vector<uint8_t>& Memory() const;
+
+    // Settings block fields (little-endian where they are 16-bit).
+    void SetReload(uint16_t reload);
+    uint16_t Reload() const;
+    void SetPressureUnit(char unit);
+    char PressureUnit() const;
+    void SetLitres(bool litres);
+    void SetAutoLogging(bool on);
+    void SetSerialNumber(uint16_t serial);
+    void SetCalibration(uint8_t zero, uint8_t scaleWhole, uint8_t scaleHundredths);
+
+    // Rewrites sample data and directory from these recordings (oldest first).
+    void SetRecordings(const std::vector<Recording>& recordings);
+    uint16_t FileCount() const;
+
+    // Status block inputs.
+    void SetBattery(uint16_t raw);
+
+    // The clock runs on the injected time source (seconds); registers are BCD.
+    void SetClock(int year, int month, int day, int hour, int minute, int second);
+    std::vector<uint8_t> ClockRegisters() const; // 8 bytes
+
+    void SetErrorCode(uint8_t code);
+    uint8_t ErrorCode() const;
+
+    bool LiveLogging() const;
+
+    // Handles one control transfer addressed to this meter. Returns the byte count or a
+    // libusb error code (LIBUSB_ERROR_PIPE for an unknown request: the device stalls).
+    int Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                uint8_t* data, uint16_t length);
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> m_impl;
+};
+
+// The bus the libusb stand-in serves. One per process.
+class Bus {
+public:
+    static Bus& Instance();
+
+    // Back to an empty bus with no faults, no packets, and the real clock.
+    void Reset();
+
+    // Adds a meter (vendor 0x04D8, product 0xFFFD) at the end of the device list.
+    Meter& AddMeter(uint16_t firmwareVersion = 0x0403);
+    // Another device on the bus that is not a meter.
+    void AddOtherDevice(uint16_t vendor, uint16_t product);
+    Meter& meter(size_t i = 0);
+    size_t MeterCount() const;
+
+    // Unplug: the device disappears from the list and open handles fail with NO_DEVICE.
+    void Unplug(size_t meterIndex = 0);
+    void Plug(size_t meterIndex = 0);
+
+    // Faults. times < 0 means always.
+    void FailRequest(uint8_t request, int times = 1);
+    void FailSetConfiguration(int times = 1);
+    void FailOpen(int times = 1);
+    // The next replies to request carry only this many bytes.
+    void ShortReply(uint8_t request, uint16_t bytes, int times = 1);
+    // Hostile contents: random settings block, directory and live blocks from this seed.
+    void Hostile(uint32_t seed);
+
+    // Seconds since the epoch, as the meter's clock and live sampling see it.
+    void SetTimeSource(std::function<double()> now);
+    double Now() const;
+
+    // Every setup packet that reached a device, SET_CONFIGURATION included.
+    const std::vector<Packet>& Packets() const;
+    void ClearPackets();
+    // How many handles are open now (every path must close what it opened).
+    int OpenHandles() const;
+
+    // Loads a scenario by name ("demo", "empty", "none") as the shared stand-in does.
+    void LoadScenario(const std::string& name);
+
+    struct Impl;
+    Impl& impl();
+
+private:
+    Bus();
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace sim

@@ -1,0 +1,31 @@
+#include "app/Application.h"
+
+#include <wx/image.h>
+#include <wx/splash.h>
+
+#include "app/Config.h"
+#include "app/MainFrame.h"
+#include "images/Images.h"
+#include "tips/TipsDialog.h"
+
+void ShowStartupWindows(MainFrame* frame) {
+    wxInitAllImageHandlers();
+    new wxSplashScreen(SplashPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000,
+                       nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    wxYield();
+    if (g_showTipsAtStartup) {
+        auto* tips = new TipsDialog(frame, true);
+        tips->Show();
+    }
+}
+
+bool Application::OnInit() {
+    // Arguments are ignored on purpose: the program takes none.
+    auto* frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
+    ShowStartupWindows(frame);
+    frame->SetIcon(AppIcon());
+    frame->Show(true);
+    SetTopWindow(frame);
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "app/Config.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+uint8_t g_flowUnitsMetric = 1;
+char g_pressureUnit = 'b';
+int32_t g_firmwareVersion = 0;
+bool g_showTipsAtStartup = true;
+
+ConfigValues ParseConfig(std::string_view text) {
+    ConfigValues v;
+    std::istringstream in{std::string(text)};
+    long long n = 0;
+    if (!(in >> n)) return v;
+    v.flowUnitsMetric = static_cast<uint8_t>(n & 0xFF);
+    if (!(in >> n)) return v;
+    v.pressureUnit = static_cast<char>(n & 0xFF);
+    if (!(in >> n)) return v;
+    v.firmwareVersion = static_cast<int32_t>(n);
+    if (!(in >> n)) return v;
+    v.showTipsAtStartup = n != 0;
+    return v;
+}
+
+std::string FormatConfig(const ConfigValues& v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%u\n%u\n%d\n%d\n", static_cast<unsigned>(v.flowUnitsMetric),
+                  static_cast<unsigned>(static_cast<uint8_t>(v.pressureUnit)), v.firmwareVersion,
+                  v.showTipsAtStartup ? 1 : 0);
+    return buf;
+}
+
+wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir) {
+    const wxFileName beside(exeDir, kConfigFileName);
+    if (beside.FileExists() || wxFileName::IsDirWritable(exeDir)) return beside.GetFullPath();
+    return wxFileName(userDir, kConfigFileName).GetFullPath();
+}
+
+namespace {
+wxString g_configPathOverride;
+}
+
+void OverrideConfigFilePath(const wxString& path) { g_configPathOverride = path; }
+
+wxString ConfigFilePath() {
+    if (!g_configPathOverride.empty()) return g_configPathOverride;
+    const wxString exeDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    wxStandardPaths& paths = wxStandardPaths::Get();
+    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG); // ~/.config rather than ~
+    const wxString userDir = paths.GetUserConfigDir();
+    return ConfigFilePathFor(exeDir, userDir);
+}
+
+ConfigValues CurrentConfig() {
+    return ConfigValues{g_flowUnitsMetric, g_pressureUnit, g_firmwareVersion,
+                        g_showTipsAtStartup};
+}
+
+void ApplyConfig(const ConfigValues& v) {
+    g_flowUnitsMetric = v.flowUnitsMetric;
+    g_pressureUnit = v.pressureUnit;
+    g_firmwareVersion = v.firmwareVersion;
+    g_showTipsAtStartup = v.showTipsAtStartup;
+}
+
+void LoadConfig(const wxString& path) {
+    std::ifstream in(path.fn_str());
+    if (!in) {
+        ApplyConfig(ConfigValues{});
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    ApplyConfig(ParseConfig(text.str()));
+}
+
+bool SaveConfig(const wxString& path) {
+    const wxFileName file(path);
+    if (!file.DirExists()) file.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << FormatConfig(CurrentConfig());
+    return static_cast<bool>(out.flush());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <wx/string.h>
+
+// The four program-wide settings kept in "dlsv43.ini".
+extern uint8_t g_flowUnitsMetric; // 1 litres, 0 US gallons
+extern char g_pressureUnit;       // 'b' bar, 'p' psi
+extern int32_t g_firmwareVersion; // format word last read from the meter
+extern bool g_showTipsAtStartup;
+
+struct ConfigValues {
+    uint8_t flowUnitsMetric = 1;
+    char pressureUnit = 'b';
+    int32_t firmwareVersion = 0;
+    bool showTipsAtStartup = true;
+    bool operator==(const ConfigValues&) const = default;
+};
+
+inline constexpr const char* kConfigFileName = "dlsv43.ini";
+
+// Numbers that cannot be read keep their defaults.
+ConfigValues ParseConfig(std::string_view text);
+std::string FormatConfig(const ConfigValues& values);
+
+// The executable's folder when the file is already there or the folder is writable,
+// otherwise the user's configuration folder (a program installed in /usr/bin cannot write
+// beside itself).
+wxString ConfigFilePath();
+// Tests point the window at a file of their own; empty restores the normal choice.
+void OverrideConfigFilePath(const wxString& path);
+wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir);
+
+ConfigValues CurrentConfig();
+void ApplyConfig(const ConfigValues& values);
+// Missing or unreadable file: defaults, no message.
+void LoadConfig(const wxString& path);
+// Failure is silent: the next run reads the old file or the defaults.
+bool SaveConfig(const wxString& path);

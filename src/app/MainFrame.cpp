@@ -1,0 +1,426 @@
+#include "app/MainFrame.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "app/Config.h"
+#include "app/Events.h"
+#include "device/VornUSB.h"
+#include "images/Images.h"
+#include "plot/mpWindow.h"
+#include "tips/TipsDialog.h"
+#include "widgets/kwxLCD.h"
+#include "widgets/wxVornButton.h"
+
+namespace {
+const wxColour kPanelColour(236, 233, 216);
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MENU(ID_EXIT, MainFrame::OnExit)
+    EVT_MENU(ID_OPEN_WORKSPACE, MainFrame::OpenWorkspace)
+    EVT_BUTTON(ID_OPEN_BUTTON, MainFrame::OpenWorkspace)
+    EVT_MENU(ID_SAVE_WORKSPACE, MainFrame::SaveWorkspace)
+    EVT_BUTTON(ID_SAVE_WORKSPACE, MainFrame::SaveWorkspace)
+    EVT_MENU(ID_SAVE_WORKSPACE_AS, MainFrame::SaveWorkspaceAs)
+    EVT_BUTTON(ID_PRINT_PLOT, MainFrame::PrintPreview)
+    EVT_MENU(ID_PRINT_PREVIEW, MainFrame::PrintPreview)
+    EVT_MENU(ID_PRINT_GRAPH, MainFrame::PrintPlot)
+    EVT_BUTTON(ID_CAPTURE, MainFrame::CaptureImage)
+    EVT_BUTTON(ID_ZOOM_IN, MainFrame::OnZoomIn)
+    EVT_BUTTON(ID_ZOOM_OUT, MainFrame::OnZoomOut)
+    EVT_BUTTON(ID_PLOT_FLOW, MainFrame::OnPlotFlow)
+    EVT_BUTTON(ID_PLOT_VOLUME, MainFrame::OnPlotVolume)
+    EVT_BUTTON(ID_PLOT_PRESSURE, MainFrame::OnPlotPressure)
+    EVT_BUTTON(ID_MEASURE_FLOW, MainFrame::OnMeasureFlow)
+    EVT_BUTTON(ID_MEASURE_PRESSURE, MainFrame::OnMeasurePressure)
+    EVT_BUTTON(ID_GRID, MainFrame::OnGrid)
+    EVT_BUTTON(ID_SAMPLES, MainFrame::OnSamples)
+    EVT_BUTTON(ID_FILTER, MainFrame::ToggleFilter)
+    EVT_MENU(ID_FILTER_SETTINGS, MainFrame::FilterSettings)
+    EVT_BUTTON(ID_RECORD_LIVE, MainFrame::StartLiveCapture)
+    EVT_BUTTON(ID_STOP_LIVE, MainFrame::StopLiveCapture)
+    EVT_BUTTON(ID_DEVICE_SETTINGS, MainFrame::ShowDeviceSettings)
+    EVT_BUTTON(ID_CLEAR_MEMORY, MainFrame::ClearDeviceMemory)
+    EVT_BUTTON(ID_UPLOAD_ALL, MainFrame::DownloadAll)
+    EVT_BUTTON(ID_DELETE, MainFrame::DeleteRecord)
+    EVT_BUTTON(ID_EDIT_TITLE, MainFrame::EditTitle)
+    EVT_BUTTON(ID_ADDITIONAL_INFO, MainFrame::EditInfo)
+    EVT_MENU_RANGE(ID_COLOUR_FLOW, ID_COLOUR_PRESSURE, MainFrame::OnPlotColour)
+    EVT_MENU_RANGE(ID_LINE_FLOW, ID_LINE_PRESSURE, MainFrame::OnLineStyle)
+    EVT_MENU(ID_EXPORT_CSV, MainFrame::ExportCsv)
+    EVT_MENU(ID_SHOW_TIPS, MainFrame::OnShowTips)
+    EVT_TIMER(ID_STATUS_TIMER, MainFrame::PollDeviceStatus)
+    EVT_TIMER(ID_LIVE_TIMER, MainFrame::LiveCaptureTick)
+    EVT_LIST_ITEM_SELECTED(ID_RECORD_LIST, MainFrame::OnListItemSelected)
+    EVT_LIST_ITEM_DESELECTED(ID_RECORD_LIST, MainFrame::OnListItemDeselected)
+    EVT_LIST_ITEM_ACTIVATED(ID_RECORD_LIST, MainFrame::OnListItemActivated)
+    EVT_COMMAND(wxID_ANY, EVT_SHOW_TIPS_CHANGED, MainFrame::OnShowTipsChanged)
+    EVT_COMMAND(wxID_ANY, mpEVT_MEASURE, MainFrame::OnMeasureReport)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+    LoadConfig(ConfigFilePath());
+    CreateMenus();
+    CreateControls();
+    InitState();
+    CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    SetStatusText("Welcome to DLS-4.5 Quorvel", 0);
+}
+
+MainFrame::~MainFrame() {
+    SaveConfig(ConfigFilePath());
+    m_liveTimer.Stop();
+    m_statusTimer.Stop();
+}
+
+void MainFrame::CreateMenus() {
+    auto* file = new wxMenu;
+    auto add = [](wxMenu* menu, int id, const wxString& label, const wxString& help,
+                  const wxBitmap& bitmap = wxNullBitmap) {
+        auto* item = new wxMenuItem(menu, id, label, help);
+        if (bitmap.IsOk()) item->SetBitmap(bitmap);
+        menu->Append(item);
+    };
+    add(file, ID_OPEN_WORKSPACE, "Open Workspace", "Opens a saved workspace",
+        MenuPicture(MenuArt::Open));
+    add(file, ID_SAVE_WORKSPACE, "Save Workspace", "Saves the current workspace",
+        MenuPicture(MenuArt::Save));
+    add(file, ID_SAVE_WORKSPACE_AS, "Save Workspace as", "Saves the current workspace",
+        MenuPicture(MenuArt::Save));
+    file->AppendSeparator();
+    add(file, ID_PRINT_GRAPH, "Print Graph", "Prints the current plot",
+        MenuPicture(MenuArt::Print));
+    add(file, ID_PRINT_PREVIEW, "Print with Preview", "Preview and Prints the current plot",
+        MenuPicture(MenuArt::Print));
+    add(file, ID_EXIT, "E&xit", "Closes Application");
+
+    auto* graph = new wxMenu;
+    auto* colour = new wxMenu;
+    add(colour, ID_COLOUR_FLOW, "Flow", "Change Flow Colour");
+    add(colour, ID_COLOUR_VOLUME, "Volume", "Change Volume Colour");
+    add(colour, ID_COLOUR_PRESSURE, "Pressure", "Change Pressure Colour");
+    graph->AppendSubMenu(colour, "Plot Colour", "Change colours of plots");
+    auto* lineStyle = new wxMenu;
+    add(lineStyle, ID_LINE_FLOW, "Flow", "Change Flow plot Tickness");
+    add(lineStyle, ID_LINE_VOLUME, "Volume", "Change Volume plot Tickness");
+    add(lineStyle, ID_LINE_PRESSURE, "Pressure", "Change Pressure plot Tickness");
+    graph->AppendSubMenu(lineStyle, "Line Style", "Change Linetype of plots");
+
+    m_dataMenu = new wxMenu;
+    add(m_dataMenu, ID_EXPORT_CSV, "Export to Excel",
+        "Exports the currently selected data to Microsoft Excel");
+    m_dataMenu->Enable(ID_EXPORT_CSV, false);
+    add(m_dataMenu, ID_FILTER_SETTINGS, "Filter Settings", "Change the data filter settings");
+
+    auto* help = new wxMenu;
+    add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "File");
+    bar->Append(graph, "Graph");
+    bar->Append(m_dataMenu, "Data");
+    bar->Append(help, "Help");
+    SetMenuBar(bar);
+}
+
+namespace {
+
+struct ButtonPictures {
+    ButtonArt art;
+    // Which picture a disabled button shows.
+    enum Disabled { None, Pressed, Normal } disabled;
+};
+
+wxVornButton* MakeVornButton(wxWindow* parent, int id, const wxString& label, wxSize size,
+                             ButtonPictures pictures, const wxString& tooltip, bool hasStates) {
+    auto* button =
+        new wxVornButton(parent, id, ButtonPicture(pictures.art, ArtState::Normal), label,
+                         wxPoint(0, 0), size, wxBORDER_NONE, wxDefaultValidator, "button");
+    if (!tooltip.empty()) button->SetToolTip(tooltip);
+    if (hasStates) {
+        button->SetBitmapHover(ButtonPicture(pictures.art, ArtState::Hover));
+        button->SetBitmapPressed(ButtonPicture(pictures.art, ArtState::Pressed));
+    }
+    if (pictures.disabled == ButtonPictures::Pressed)
+        button->SetBitmapDisabled(ButtonPicture(pictures.art, ArtState::Pressed));
+    else if (pictures.disabled == ButtonPictures::Normal)
+        button->SetBitmapDisabled(ButtonPicture(pictures.art, ArtState::Normal));
+    return button;
+}
+
+wxBitmapButton* MakeStockButton(wxWindow* parent, int id, wxSize size, ButtonArt art,
+                                const wxString& tooltip) {
+    auto* button = new wxBitmapButton(parent, id, ButtonPicture(art, ArtState::Normal),
+                                      wxPoint(0, 0), size, wxBORDER_NONE, wxDefaultValidator,
+                                      "button");
+    button->SetToolTip(tooltip);
+    button->SetBitmapPressed(ButtonPicture(art, ArtState::Pressed));
+    button->SetBitmapHover(ButtonPicture(art, ArtState::Hover));
+    button->SetBitmapDisabled(ButtonPicture(art, ArtState::Pressed));
+    return button;
+}
+
+} // namespace
+
+void MainFrame::CreateControls() {
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    panel->SetBackgroundColour(kPanelColour);
+
+    using P = ButtonPictures;
+    const wxSize big(55, 60), tool(55, 50);
+    auto* openButton = MakeVornButton(panel, ID_OPEN_BUTTON, "Open", big, {ButtonArt::Open, P::None},
+                                      "Open previously saved work", true);
+    auto* saveButton = MakeVornButton(panel, ID_SAVE_WORKSPACE, "Save", big,
+                                      {ButtonArt::Save, P::None}, "Save the current data", true);
+    auto* printButton = MakeVornButton(panel, ID_PRINT_PLOT, "Print Plot", big,
+                                       {ButtonArt::PrintPlot, P::None}, "Print the current plot",
+                                       true);
+    auto* captureButton =
+        MakeVornButton(panel, ID_CAPTURE, "Capture", big, {ButtonArt::Capture, P::None},
+                       "Save an image with the current plot", true);
+    auto* versionButton =
+        MakeVornButton(panel, 0, wxString::Format("DLS Version %.1f", kDlsVersion),
+                       wxSize(100, 70), {ButtonArt::Logo, P::None}, "", false);
+    m_zoomInButton = MakeVornButton(panel, ID_ZOOM_IN, "Zoom In", tool,
+                                    {ButtonArt::ZoomIn, P::Pressed},
+                                    "Zoom in on the current plot", true);
+    m_zoomOutButton = MakeVornButton(panel, ID_ZOOM_OUT, "Zoom Out", tool,
+                                     {ButtonArt::ZoomOut, P::Pressed},
+                                     "Zoom out from the current plot", true);
+    m_measureFButton = MakeVornButton(panel, ID_MEASURE_FLOW, "Measure F", tool,
+                                      {ButtonArt::Measure, P::Pressed},
+                                      "Select to measure flow point on plot", true);
+    m_measurePButton = MakeVornButton(panel, ID_MEASURE_PRESSURE, "Measure P", tool,
+                                      {ButtonArt::Measure, P::Normal},
+                                      "Select to measure pressure point on plot", true);
+    m_gridButton = MakeVornButton(panel, ID_GRID, "Grid", tool, {ButtonArt::Grid, P::Pressed},
+                                  "Display grid on plot", true);
+    m_samplesButton = MakeVornButton(panel, ID_SAMPLES, "Samples", tool,
+                                     {ButtonArt::Samples, P::Pressed}, "Show or hide data points",
+                                     true);
+    m_filterButton = MakeVornButton(panel, ID_FILTER, "Filter", tool,
+                                    {ButtonArt::Filter, P::Pressed},
+                                    "Apply averaging filter to data plot", true);
+    m_plotFlowButton = MakeVornButton(panel, ID_PLOT_FLOW, "Plot Flow", big,
+                                      {ButtonArt::PlotFlow, P::Pressed},
+                                      "Display or hide the flow data", true);
+    m_plotVolumeButton = MakeVornButton(panel, ID_PLOT_VOLUME, "Plot Volume", big,
+                                        {ButtonArt::PlotVolume, P::Pressed},
+                                        "Display or hide the volume data", true);
+    m_plotPressureButton = MakeVornButton(panel, ID_PLOT_PRESSURE, "Plot Pressure", big,
+                                          {ButtonArt::PlotPressure, P::Pressed},
+                                          "Display or hide the pressure data", true);
+
+    m_plot = new mpWindow(panel, wxID_ANY, wxDefaultPosition, wxSize(600, 300), wxSUNKEN_BORDER);
+
+    m_recordButton = MakeStockButton(panel, ID_RECORD_LIVE, wxSize(50, 50), ButtonArt::Record,
+                                     "Record live data");
+    m_stopButton = MakeStockButton(panel, ID_STOP_LIVE, wxSize(50, 50), ButtonArt::Stop,
+                                   "Stop live data capture");
+    m_settingsButton = MakeStockButton(panel, ID_DEVICE_SETTINGS, wxSize(70, 50),
+                                       ButtonArt::Settings, "Change device settings");
+    m_clearButton = MakeStockButton(panel, ID_CLEAR_MEMORY, wxSize(50, 50), ButtonArt::Clear,
+                                    "Clear device memory");
+    m_uploadButton = MakeStockButton(panel, ID_UPLOAD_ALL, wxSize(50, 50), ButtonArt::Upload,
+                                     "Upload all data from device");
+
+    m_clock = new kwxLCDClock(panel, wxPoint(0, 0), wxSize(150, 40));
+    m_clock->SetNumberDigits(7);
+    m_clock->SetElapsedTime(0);
+    m_flowDisplay = new kwxLCDDisplay(panel, wxDefaultPosition, wxSize(100, 40));
+    m_flowDisplay->SetNumberDigits(6);
+    m_flowDisplay->SetValue("0");
+    m_pressureDisplay = new kwxLCDDisplay(panel, wxDefaultPosition, wxSize(60, 35));
+    m_pressureDisplay->SetNumberDigits(6);
+    m_pressureDisplay->SetValue("0.0");
+
+    m_flowUnitLabel = new wxStaticText(panel, wxID_ANY, "l/min ", wxDefaultPosition,
+                                       wxDefaultSize, 0, "staticText");
+    m_pressureUnitLabel = new wxStaticText(panel, wxID_ANY, "PSI", wxDefaultPosition,
+                                           wxDefaultSize, 0, "staticText");
+    m_flowUnitLabel->SetLabel(g_flowUnitsMetric == 1 ? "l/min " : "GPM");
+    if (g_pressureUnit == 'b') m_pressureUnitLabel->SetLabel("Bar");
+    else if (g_pressureUnit == 'p') m_pressureUnitLabel->SetLabel("PSI");
+    const wxFont unitFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    m_flowUnitLabel->SetFont(unitFont);
+    m_pressureUnitLabel->SetFont(unitFont);
+
+    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(50, 100),
+                            wxLC_REPORT, wxDefaultValidator, "listCtrl");
+    m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(10, 30));
+    m_deleteButton->SetToolTip("Remove data record from work");
+    m_titleButton =
+        new wxButton(panel, ID_EDIT_TITLE, "Edit Graph Title", wxDefaultPosition, wxSize(10, 30));
+    m_titleButton->SetToolTip("Add or change data record title");
+    m_infoButton = new wxButton(panel, ID_ADDITIONAL_INFO, "Additional Info", wxDefaultPosition,
+                                wxSize(10, 30));
+    m_infoButton->SetToolTip("Add additional info graph");
+
+    m_memoryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
+                                wxGA_HORIZONTAL | wxBORDER_NONE, wxDefaultValidator, "gauge");
+    m_batteryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
+                                 wxGA_HORIZONTAL | wxBORDER_NONE, wxDefaultValidator, "gauge");
+    auto* batteryLabel = new wxStaticText(panel, wxID_ANY, " Battery", wxDefaultPosition,
+                                          wxDefaultSize, 0, "staticText");
+    auto* memoryLabel = new wxStaticText(panel, wxID_ANY, "Memory", wxDefaultPosition,
+                                         wxDefaultSize, 0, "staticText");
+    m_memoryText =
+        new wxStaticText(panel, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+
+    // Left column: top row of file and curve buttons, tools beside the plot, device row.
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(openButton, 0);
+    top->Add(saveButton, 1);
+    top->Add(printButton, 1);
+    top->Add(captureButton, 0);
+    top->Add(versionButton, 2, wxLEFT, 20);
+    top->Add(m_plotFlowButton, 1, wxLEFT, 0);
+    top->Add(m_plotVolumeButton, 1, wxRIGHT, 10);
+    top->Add(m_plotPressureButton, 1, wxRIGHT, 10);
+
+    auto* tools = new wxBoxSizer(wxVERTICAL);
+    tools->Add(m_zoomInButton, 0, wxTOP, 10);
+    tools->Add(m_zoomOutButton, 0);
+    tools->Add(m_measureFButton, 0, wxTOP, 10);
+    tools->Add(m_measurePButton, 0);
+    tools->Add(m_gridButton, 0);
+    tools->Add(m_samplesButton, 0);
+    tools->Add(m_filterButton, 0);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(tools, 0);
+    middle->Add(m_plot, 3, wxEXPAND | wxRIGHT, 20);
+
+    auto* logging = new wxStaticBoxSizer(wxHORIZONTAL, panel, "USB Logging");
+    logging->Add(m_recordButton, 0, wxALL, 5);
+    logging->Add(m_stopButton, 0, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    auto* setting = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Setting");
+    setting->Add(m_settingsButton, 1, wxEXPAND | wxALL, 5);
+    auto* memory = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Memory");
+    memory->Add(m_clearButton, 1, wxEXPAND | wxALL, 5);
+    memory->Add(m_uploadButton, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(m_clock, 0, wxEXPAND | wxALL, 5);
+    bottom->Add(logging, 0, wxALL, 5);
+    bottom->Add(setting, 0, wxALL, 5);
+    bottom->Add(memory, 0, wxALL, 5);
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(top, 0, wxEXPAND | wxBOTTOM, 5);
+    left->Add(middle, 1, wxEXPAND);
+    left->Add(bottom, 0);
+
+    // Right column: readouts, record functions, list, resource levels.
+    auto* readouts = new wxBoxSizer(wxVERTICAL);
+    auto* flowRow = new wxBoxSizer(wxHORIZONTAL);
+    flowRow->Add(m_flowDisplay, 4, wxEXPAND | wxLEFT | wxRIGHT, 2);
+    flowRow->Add(m_flowUnitLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    auto* pressureRow = new wxBoxSizer(wxHORIZONTAL);
+    pressureRow->Add(m_pressureDisplay, 4, wxEXPAND | wxLEFT | wxRIGHT, 2);
+    pressureRow->Add(m_pressureUnitLabel, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    readouts->Add(flowRow, 1, wxEXPAND);
+    readouts->Add(pressureRow, 1, wxEXPAND);
+
+    auto* functions = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Flow Event Functions");
+    functions->Add(m_deleteButton, 1, wxLEFT | wxRIGHT, 5);
+    functions->Add(m_titleButton, 1, wxLEFT | wxRIGHT, 5);
+    functions->Add(m_infoButton, 1, wxLEFT | wxRIGHT, 5);
+
+    auto* levels = new wxStaticBoxSizer(wxVERTICAL, panel, "Resource Levels");
+    auto* batteryRow = new wxBoxSizer(wxHORIZONTAL);
+    batteryRow->Add(m_batteryGauge, 5);
+    batteryRow->Add(batteryLabel, 0, wxLEFT, 5);
+    auto* memoryRow = new wxBoxSizer(wxHORIZONTAL);
+    memoryRow->Add(m_memoryGauge, 5);
+    memoryRow->Add(memoryLabel, 0, wxLEFT, 5);
+    levels->Add(batteryRow, 1, wxEXPAND | wxALL, 2);
+    levels->Add(memoryRow, 1, wxEXPAND | wxALL, 2);
+    levels->Add(m_memoryText, 1, wxALL, 2);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(readouts, 1, wxEXPAND);
+    right->Add(functions, 0, wxEXPAND | wxALL, 10);
+    right->Add(m_list, 4, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    right->Add(levels, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    columns->Add(left, 2, wxEXPAND);
+    columns->Add(right, 1, wxEXPAND);
+    panel->SetSizer(columns);
+    // The frame cannot be made smaller than its controls need.
+    columns->SetSizeHints(this);
+}
+
+void MainFrame::InitState() {
+    m_fileName.clear();
+    SetUpPlot();
+
+    m_list->InsertColumn(0, "Title");
+    m_list->InsertColumn(1, "Date");
+    m_list->InsertColumn(2, "Time");
+    m_list->InsertColumn(3, "Duration");
+    m_list->InsertColumn(4, g_flowUnitsMetric == 1 ? "Volume (L)" : "Volume (G)");
+    m_list->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    const int widths[] = {80, 80, 80, 80, 150};
+    for (int c = 0; c < 5; ++c) m_list->SetColumnWidth(c, widths[c]);
+
+    m_batteryGauge->SetValue(0);
+    m_batteryGauge->SetForegroundColour(wxColour(255, 0, 0));
+    m_batteryGauge->SetBackgroundColour(wxColour(50, 50, 50));
+
+    m_flowShown = m_samplesShown = m_gridShown = m_measurePressure = m_measureFlow = false;
+    wxCommandEvent plotFlow(wxEVT_BUTTON, ID_PLOT_FLOW);
+    OnPlotFlow(plotFlow);
+    m_volumeShown = m_pressureShown = false;
+    RebuildPlotLayers();
+
+    m_recordButton->Enable();
+    m_stopButton->Disable();
+    m_deleteButton->Disable();
+    m_titleButton->Disable();
+    m_infoButton->Disable();
+
+    m_filterOn = false;
+    m_filterPoints = 2;
+
+    m_statusTimer.SetOwner(this, ID_STATUS_TIMER);
+    m_statusTimer.Start(5000);
+    m_liveTimer.SetOwner(this, ID_LIVE_TIMER);
+    m_device = std::make_unique<VornUSB>();
+}
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+    if (!m_saved && !m_records.empty()) {
+        const int answer = wxMessageBox("Do you wish to save data before closing?",
+                                        "Before you close", wxYES_NO | wxICON_INFORMATION);
+        // Yes keeps the window, even for a close that cannot be vetoed: the user saves first.
+        if (answer == wxYES) {
+            if (event.CanVeto()) event.Veto();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnExit(wxCommandEvent&) { Close(true); }
+
+void MainFrame::OnShowTips(wxCommandEvent&) {
+    auto* tips = new TipsDialog(this, g_showTipsAtStartup);
+    tips->Show();
+}
+
+void MainFrame::OnShowTipsChanged(wxCommandEvent& event) {
+    g_showTipsAtStartup = event.GetId() == 1;
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include "data/Storage.h"
+
+class wxButton;
+class wxBitmapButton;
+class wxGauge;
+class wxMenu;
+class wxStaticText;
+class wxVornButton;
+class kwxLCDDisplay;
+class kwxLCDClock;
+class mpWindow;
+class mpScaleX;
+class mpScaleY;
+class mpScaleYVorn;
+class mpFXYVector;
+class mpFXYVectorVorn;
+class mpInfoLegend;
+class VornUSB;
+
+// Window identifiers of the main window's commands.
+enum CommandId {
+    ID_EXIT = 1,
+    ID_OPEN_WORKSPACE = 3,
+    ID_SAVE_WORKSPACE = 4,
+    ID_SAVE_WORKSPACE_AS = 5,
+    ID_PRINT_PLOT = 6,
+    ID_STATUS_TIMER = 7,
+    ID_LIVE_TIMER = 8,
+    ID_ZOOM_IN = 9,
+    ID_ZOOM_OUT = 10,
+    ID_PLOT_FLOW = 11,
+    ID_PLOT_VOLUME = 12,
+    ID_PLOT_PRESSURE = 13,
+    ID_MEASURE_FLOW = 14,
+    ID_GRID = 15,
+    ID_SAMPLES = 16,
+    ID_RECORD_LIVE = 17,
+    ID_STOP_LIVE = 18,
+    ID_DEVICE_SETTINGS = 19,
+    ID_CLEAR_MEMORY = 20,
+    ID_GAUGE = 21,
+    ID_UPLOAD_ALL = 22,
+    ID_DELETE = 23,
+    ID_EDIT_TITLE = 24,
+    ID_COLOUR_FLOW = 25,
+    ID_COLOUR_VOLUME = 26,
+    ID_COLOUR_PRESSURE = 27,
+    ID_RECORD_LIST = 28,
+    ID_OPEN_BUTTON = 29,
+    ID_CAPTURE = 31,
+    ID_LINE_FLOW = 32,
+    ID_LINE_VOLUME = 33,
+    ID_LINE_PRESSURE = 34,
+    ID_EXPORT_CSV = 35,
+    ID_PRINT_GRAPH = 36,
+    ID_PRINT_PREVIEW = 37,
+    ID_FILTER = 38,
+    ID_FILTER_SETTINGS = 39,
+    ID_ADDITIONAL_INFO = 48,
+    ID_MEASURE_PRESSURE = 56,
+    ID_SHOW_TIPS = 58,
+};
+
+inline constexpr double kDlsVersion = 4.5;
+
+// The only top-level window and the owner of all long-lived state. Handlers live with their
+// subsystem: app/ (shell), device/ (meter), data/ (records and files), plot/ (plot and output).
+// Fields are public so the tests can inspect them; only the handlers change them.
+class MainFrame : public wxFrame {
+public:
+    MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~MainFrame() override;
+
+    // --- app/MainFrame.cpp: construction, close, tips ---
+    void CreateMenus();
+    void CreateControls();
+    void InitState();
+    void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnShowTips(wxCommandEvent& event);
+    void OnShowTipsChanged(wxCommandEvent& event);
+
+    // --- device/: live capture, download, erase, status, settings dialog ---
+    void StartLiveCapture(wxCommandEvent& event);
+    void StopLiveCapture(wxCommandEvent& event);
+    void LiveCaptureTick(wxTimerEvent& event);
+    void DownloadAll(wxCommandEvent& event);
+    void ClearDeviceMemory(wxCommandEvent& event);
+    void ReportUsbFailure();
+    void PollDeviceStatus(wxTimerEvent& event);
+    void ShowDeviceSettings(wxCommandEvent& event);
+
+    // --- data/: record list, editing, workspace files, filter, spreadsheet export ---
+    void RefreshRecordList();
+    long CurrentRow() const; // the focused row, -1 when none
+    void OnListItemSelected(wxListEvent& event);
+    void OnListItemDeselected(wxListEvent& event);
+    void OnListItemActivated(wxListEvent& event);
+    void EditTitle(wxCommandEvent& event);
+    void EditInfo(wxCommandEvent& event);
+    void DeleteRecord(wxCommandEvent& event);
+    void OpenWorkspace(wxCommandEvent& event);
+    bool ReadWorkspace(const wxString& path);
+    void SaveWorkspace(wxCommandEvent& event);
+    void SaveWorkspaceAs(wxCommandEvent& event);
+    void ToggleFilter(wxCommandEvent& event);
+    void FilterSettings(wxCommandEvent& event);
+    void ExportCsv(wxCommandEvent& event);
+
+    // --- plot/: views, plot commands, measurement, printing, image export ---
+    void SetUpPlot();
+    void RebuildPlotLayers();
+    void PlotRecord(int index);
+    void ApplyUnitLabels(int index);
+    void OnMeasureReport(wxCommandEvent& event);
+    bool ChooseColour();
+    bool ChooseLineWidth(int& width);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnPlotFlow(wxCommandEvent& event);
+    void OnPlotVolume(wxCommandEvent& event);
+    void OnPlotPressure(wxCommandEvent& event);
+    void OnMeasureFlow(wxCommandEvent& event);
+    void OnMeasurePressure(wxCommandEvent& event);
+    void OnGrid(wxCommandEvent& event);
+    void OnSamples(wxCommandEvent& event);
+    void OnPlotColour(wxCommandEvent& event); // ids 25, 26, 27
+    void OnLineStyle(wxCommandEvent& event);  // ids 32, 33, 34
+    void PrintPreview(wxCommandEvent& event);
+    void PrintPlot(wxCommandEvent& event);
+    void CaptureImage(wxCommandEvent& event);
+
+    // --- state, in the order of the window's field table ---
+    int m_plottedRecord = -1;
+    bool m_saved = false;
+    wxButton* m_infoButton = nullptr;
+    int m_sampleLineWidth = 6;
+    int m_lineWidth = 2;
+    wxGauge* m_memoryGauge = nullptr;
+    wxStaticText* m_memoryText = nullptr;
+    int m_filterPoints = 2;
+    bool m_filterOn = false;
+    wxMenu* m_dataMenu = nullptr;
+    wxColour m_colour;
+    float m_liveTime = 0.0f;
+    wxString m_fileName;
+    mpFXYVector* m_flowSeries = nullptr;
+    mpFXYVector* m_pressureSeries = nullptr;
+    mpFXYVectorVorn* m_pressureSeriesVorn = nullptr;
+    mpFXYVector* m_volumeSeries = nullptr;
+    mpScaleX* m_timeAxis = nullptr;
+    mpScaleY* m_flowAxis = nullptr;
+    mpScaleY* m_volumeAxis = nullptr;
+    mpScaleYVorn* m_pressureAxis = nullptr;
+    mpScaleY* m_pressureAxisPlain = nullptr;
+    mpInfoLegend* m_legend = nullptr;
+    mpWindow* m_plot = nullptr;
+    std::vector<Storage> m_records;
+    bool m_pressureShown = false;
+    bool m_volumeShown = false;
+    bool m_flowShown = false;
+    bool m_samplesShown = false;
+    bool m_gridShown = false;
+    bool m_measurePressure = false;
+    bool m_measureFlow = false;
+    wxVornButton* m_measurePButton = nullptr;
+    wxVornButton* m_filterButton = nullptr;
+    wxVornButton* m_plotPressureButton = nullptr;
+    wxVornButton* m_plotVolumeButton = nullptr;
+    wxVornButton* m_plotFlowButton = nullptr;
+    wxVornButton* m_samplesButton = nullptr;
+    wxVornButton* m_gridButton = nullptr;
+    wxVornButton* m_measureFButton = nullptr;
+    wxVornButton* m_zoomOutButton = nullptr;
+    wxVornButton* m_zoomInButton = nullptr;
+    kwxLCDClock* m_clock = nullptr;
+    wxTimer m_liveTimer;
+    std::unique_ptr<VornUSB> m_device;
+    wxTimer m_statusTimer;
+    wxButton* m_deleteButton = nullptr;
+    wxButton* m_titleButton = nullptr;
+    wxBitmapButton* m_uploadButton = nullptr;
+    wxBitmapButton* m_clearButton = nullptr;
+    wxBitmapButton* m_stopButton = nullptr;
+    wxBitmapButton* m_recordButton = nullptr;
+    wxBitmapButton* m_settingsButton = nullptr;
+    wxGauge* m_batteryGauge = nullptr;
+    wxStaticText* m_pressureUnitLabel = nullptr;
+    wxStaticText* m_flowUnitLabel = nullptr;
+    wxListView* m_list = nullptr;
+    kwxLCDDisplay* m_pressureDisplay = nullptr;
+    kwxLCDDisplay* m_flowDisplay = nullptr;
+
+    // The record index the measurement markers were last valid for.
+    int m_lastMarkedRecord = -1;
+    // Owned plot layers (the plot window only refers to them).
+    std::vector<std::unique_ptr<class mpLayer>> m_ownedLayers;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

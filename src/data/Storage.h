@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A sample series. Held through a shared pointer so the plot layers can refer to a record's
+// data without copying it, and keep it alive when the record is deleted while still plotted.
+using Series = std::vector<float>;
+using SeriesPtr = std::shared_ptr<Series>;
+using ConstSeriesPtr = std::shared_ptr<const Series>;
+
+struct Sample {
+    float time = 0;
+    float flow = 0;
+    float pressure = 0;
+    float volume = 0;
+};
+
+// One recording: its description and four equal-length series (time, flow, pressure, volume).
+// A value type: copies own their own series.
+class Storage {
+public:
+    Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag);
+    Storage(const Storage& other);
+    Storage(Storage&& other) noexcept = default;
+    Storage& operator=(const Storage& other);
+    Storage& operator=(Storage&& other) noexcept = default;
+    virtual ~Storage() = default;
+
+    void SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t gainHundredths,
+                        char pressureUnit);
+    void SetSerialNumber(int n) { m_serialNumber = n; }
+    int GetSerialNumber() const { return m_serialNumber; }
+
+    std::string GetTitle() const { return m_title; }
+    void SetTitle(const std::string& s) { m_title = s; }
+    std::string GetInfo() const { return m_info; }
+    void SetInfo(const std::string& s) { m_info = s; }
+    std::string GetStartDateTime() const { return m_startDateTime; }
+    std::string GetFlowMeasurement() const { return m_flowMeasurement; }
+    void SetFlowMeasurement(const std::string& s) { m_flowMeasurement = s; }
+    std::string GetPressureMeasurement() const { return m_pressureMeasurement; }
+    void SetPressureMeasurement(const std::string& s) { m_pressureMeasurement = s; }
+    int GetFlowUnit() const { return m_flowUnit; }
+    int GetSampleInterval() const { return m_sampleInterval; }
+    char GetPressureUnit() const { return m_pressureUnit; }
+    void SetPressureUnit(char unit) { m_pressureUnit = unit; }
+    bool GetSpareFlag() const { return m_spareFlag; }
+    uint8_t GetPressureOffset() const { return m_pressureOffset; }
+    uint8_t GetPressureGainWhole() const { return m_pressureGainWhole; }
+    uint8_t GetPressureGainHundredths() const { return m_pressureGainHundredths; }
+    uint32_t GetMemoryEnd() const { return m_memoryEnd; }
+    void SetMemoryEnd(uint32_t end) { m_memoryEnd = end; }
+    bool IsFiltered() const { return m_filtered; }
+    int GetAddedSamples() const { return m_addedSamples; }
+
+    // Converts one raw meter reading (14-bit flow, 10-bit pressure) and appends it.
+    void AddRawSample(int32_t rawFlow, int32_t rawPressure);
+    // Appends engineering values unchanged (workspace reader).
+    void AddSample(float time, float flow, float pressure, float volume);
+    void Reserve(size_t n);
+
+    Sample GetSample(size_t k) const;
+    Sample GetLastSample() const;
+    size_t GetSampleCount() const { return m_time->size(); }
+    int GetFinalVolume() const;
+    // Whole seconds: sample count x interval / 1000, truncated.
+    long long GetDurationSeconds() const;
+
+    // In-place running smoothing with unfiltered copies kept for switching it off.
+    void ApplyFilter(bool on, int halfWidth);
+
+    const Series& Time() const { return *m_time; }
+    const Series& Flow() const { return *m_flow; }
+    const Series& Pressure() const { return *m_pressure; }
+    const Series& Volume() const { return *m_volume; }
+    ConstSeriesPtr TimePtr() const { return m_time; }
+    ConstSeriesPtr FlowPtr() const { return m_flow; }
+    ConstSeriesPtr PressurePtr() const { return m_pressure; }
+    ConstSeriesPtr VolumePtr() const { return m_volume; }
+
+private:
+    std::string m_flowMeasurement;
+    std::string m_pressureMeasurement;
+    std::string m_info;
+    uint8_t m_pressureOffset = 0;
+    uint8_t m_pressureGainWhole = 0;
+    uint8_t m_pressureGainHundredths = 0;
+    char m_pressureUnit = 0;
+    std::string m_title;
+    uint32_t m_memoryEnd = 0;
+    bool m_filtered = false;
+    SeriesPtr m_time;
+    SeriesPtr m_flow;
+    SeriesPtr m_pressure;
+    SeriesPtr m_volume;
+    Series m_flowUnfiltered;
+    Series m_pressureUnfiltered;
+    Series m_volumeUnfiltered;
+    float m_volumeTotal = 0.0f;
+    int32_t m_addedSamples = 0;
+    bool m_spareFlag = false;
+    int32_t m_flowUnit = 1;
+    int32_t m_sampleInterval = 0;
+    std::string m_startDateTime;
+    int32_t m_serialNumber = 0;
+};
