@@ -6,7 +6,7 @@ ASAN_BUILD := build-asan
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
-.PHONY: deps configure build demo test test-release test-asan bench screenshot format clean
+.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format clean
 
 deps:
 	@bash scripts/deps.sh
@@ -21,7 +21,17 @@ build: configure
 demo: build
 	DLS_SIM_SCENARIO=demo LD_PRELOAD=$(CURDIR)/$(SIM_LIB) $(BUILD)/dls
 
-test: test-release test-asan
+test: test-release test-asan fuzz
+
+# A short libFuzzer run over the workspace reader (clang, separate build).
+fuzz: deps
+	@if [ -f fuzz/CMakeLists.txt ]; then \
+	  cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	        -DCMAKE_CXX_COMPILER=clang++ > /dev/null && \
+	  cmake --build build-fuzz -j $(JOBS) && \
+	  mkdir -p build-fuzz/corpus && \
+	  build-fuzz/workspace_fuzz build-fuzz/corpus fuzz/corpus -max_total_time=20 -print_final_stats=1; \
+	fi
 
 test-release: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2
@@ -38,11 +48,11 @@ bench: deps
 	$(XVFB) build-bench/dls_bench --benchmark_counters_tabular=true
 
 screenshot: build
-	$(XVFB) $(BUILD)/dls_screenshot $(BUILD)/screenshot.png
+	$(XVFB) $(BUILD)/tools/dls_screenshot $(BUILD)/screenshot.png
 	@echo "saved $(BUILD)/screenshot.png"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

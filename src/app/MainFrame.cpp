@@ -270,9 +270,9 @@ void MainFrame::CreateControls() {
     m_infoButton->SetToolTip("Add additional info graph");
 
     m_memoryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                wxGA_HORIZONTAL | wxBORDER_NONE, wxDefaultValidator, "gauge");
+                                static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE, wxDefaultValidator, "gauge");
     m_batteryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                 wxGA_HORIZONTAL | wxBORDER_NONE, wxDefaultValidator, "gauge");
+                                 static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE, wxDefaultValidator, "gauge");
     auto* batteryLabel = new wxStaticText(panel, wxID_ANY, " Battery", wxDefaultPosition,
                                           wxDefaultSize, 0, "staticText");
     auto* memoryLabel = new wxStaticText(panel, wxID_ANY, "Memory", wxDefaultPosition,

@@ -1,0 +1,83 @@
+// Starts the main window with the simulated meter and a sample recording, and saves a PNG of it.
+#include <cmath>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/wx.h>
+
+#include "SimMeter.h"
+#include "app/Config.h"
+#include "app/MainFrame.h"
+#include "images/Images.h"
+
+namespace {
+
+class ShotApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A shower-like flow event: ramp up, steady with ripple, ramp down; pressure dips while flowing.
+Storage SampleRecording() {
+    Storage record("14/06/2026 7:42:10", 1000, 1, false);
+    record.SetCalibration(102, 12, 50, 'b');
+    record.SetTitle("Shower");
+    record.SetInfo("Upstairs bathroom, new mixer valve");
+    record.SetSerialNumber(4711);
+    for (int i = 0; i < 480; ++i) {
+        const double t = i;
+        double flow = 9.5 + 0.6 * std::sin(t / 9.0) + 0.3 * std::sin(t / 2.3);
+        if (t < 20) flow *= t / 20.0;
+        if (t > 450) flow *= (480 - t) / 30.0;
+        const double bar = 3.2 - 0.09 * flow + 0.05 * std::sin(t / 5.0);
+        const int rawPressure = 102 + static_cast<int>(bar * 14.504 * 12.5);
+        record.AddRawSample(static_cast<int>(std::lround(flow)), rawPressure);
+    }
+    return record;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const wxString out = argc > 1 ? wxString(argv[1]) : wxString("screenshot.png");
+    wxApp::SetInstance(new ShotApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    // TODO-sim: sim::Bus::Instance().LoadScenario("demo");
+    OverrideConfigFilePath(wxFileName::CreateTempFileName("dlsshot"));
+
+    auto* frame = new MainFrame("Untitled", wxPoint(0, 0), wxSize(440, 440));
+    frame->SetIcon(AppIcon());
+    frame->Show();
+    frame->m_records.push_back(SampleRecording());
+    frame->RefreshRecordList();
+    if (frame->m_list->GetItemCount() > 0) {
+        frame->m_list->Select(0);
+        frame->m_list->Focus(0);
+    }
+    for (int i = 0; i < 50; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    frame->Refresh();
+    frame->Update();
+    wxTheApp->Yield(true);
+
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC dc(shot);
+        dc.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    const bool ok = shot.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
+    frame->m_saved = true;
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return ok ? 0 : 1;
+}
