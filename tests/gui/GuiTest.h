@@ -86,7 +86,8 @@ private:
     wxString* m_initial = nullptr;
 };
 
-// Answers a message box and records its text and caption.
+// Answers a message box and records its text and caption. Answer with wxID_YES, wxID_NO,
+// wxID_OK or wxID_CANCEL (not wxYES...): wxMessageBox maps those ids to its own return codes.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:
     explicit ExpectMessage(int id, wxString* message = nullptr, wxString* caption = nullptr)
