@@ -15,14 +15,15 @@ namespace sim {
 
 // One control transfer as it crossed the bus.
 struct Packet {
-    uint8_t requestType = 0; // bmRequestType
-    uint8_t request = 0;     // bRequest
-    uint16_t value = 0;      // wValue
-    uint16_t index = 0;      // wIndex
-    uint16_t length = 0;     // wLength
-    unsigned timeout = 0;    // ms
+    uint8_t requestType = 0;   // bmRequestType
+    uint8_t request = 0;       // bRequest
+    uint16_t value = 0;        // wValue
+    uint16_t index = 0;        // wIndex
+    uint16_t length = 0;       // wLength
+    unsigned timeout = 0;      // ms; 0 for what the system sends itself (SET_CONFIGURATION)
     std::vector<uint8_t> data; // OUT: bytes sent; IN: bytes returned
     int result = 0;            // what the transfer returned (bytes, or a libusb error code)
+    int meter = -1;            // Bus::meter index of the receiver; -1 for another device
 };
 
 inline constexpr uint32_t kMemorySize = 0x20000; // 128 KiB
@@ -35,7 +36,7 @@ struct Recording {
 };
 
 class Meter {
-public:
+  public:
     explicit Meter(uint16_t firmwareVersion = 0x0403);
 
     uint16_t FirmwareVersion() const;
@@ -72,20 +73,34 @@ public:
 
     bool LiveLogging() const;
 
+    // Further state, for tests and scenarios.
+    bool Litres() const;
+    bool AutoLogging() const;
+    uint16_t SerialNumber() const;
+    uint16_t Battery() const;
+    uint32_t FreeMemory() const;         // the status block's memory count
+    uint16_t ClockConfiguration() const; // last word written by the clock configuration request
+    uint8_t Configuration() const;       // 0 = unconfigured; Linux selects 1 at enumeration
+    void SetConfiguration(uint8_t value);
+    // Random settings block, directory and sample data now, and random live blocks from now on.
+    void MakeHostile(uint32_t seed);
+    // The clock and live sampling run on this; a meter on the bus uses the bus's time source.
+    void SetTimeSource(std::function<double()> now);
+
     // Handles one control transfer addressed to this meter. Returns the byte count or a
     // libusb error code (LIBUSB_ERROR_PIPE for an unknown request: the device stalls).
-    int Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                uint8_t* data, uint16_t length);
+    int Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                uint16_t length);
 
     struct Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> m_impl;
 };
 
 // The bus the libusb stand-in serves. One per process.
 class Bus {
-public:
+  public:
     static Bus& Instance();
 
     // Back to an empty bus with no faults, no packets, and the real clock.
@@ -108,6 +123,10 @@ public:
     void FailOpen(int times = 1);
     // The next replies to request carry only this many bytes.
     void ShortReply(uint8_t request, uint16_t bytes, int times = 1);
+    // The meter never answers request: the transfer times out.
+    void TimeoutRequest(uint8_t request, int times = 1);
+    // Unplugs the meter once the time source reaches this moment.
+    void UnplugAt(double when, size_t meterIndex = 0);
     // Hostile contents: random settings block, directory and live blocks from this seed.
     void Hostile(uint32_t seed);
 
@@ -121,13 +140,14 @@ public:
     // How many handles are open now (every path must close what it opened).
     int OpenHandles() const;
 
-    // Loads a scenario by name ("demo", "empty", "none") as the shared stand-in does.
-    void LoadScenario(const std::string& name);
+    // Loads a scenario by name ("demo", "empty", "none", "unplugged", "hostile") or from a
+    // scenario file, as the shared stand-in does from DLS_SIM_SCENARIO. False when unknown.
+    bool LoadScenario(const std::string& nameOrFile);
 
     struct Impl;
     Impl& impl();
 
-private:
+  private:
     Bus();
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,18 +1,162 @@
-// Placeholder: the record list, editing, workspace files, filter and export.
-#include "app/MainFrame.h"
+// The record list, its editing commands and the moving-average filter of the main window.
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/textdlg.h>
 
-void MainFrame::RefreshRecordList() {}
-long MainFrame::CurrentRow() const { return -1; }
-void MainFrame::OnListItemSelected(wxListEvent&) {}
-void MainFrame::OnListItemDeselected(wxListEvent&) {}
-void MainFrame::OnListItemActivated(wxListEvent&) {}
-void MainFrame::EditTitle(wxCommandEvent&) {}
-void MainFrame::EditInfo(wxCommandEvent&) {}
-void MainFrame::DeleteRecord(wxCommandEvent&) {}
-void MainFrame::OpenWorkspace(wxCommandEvent&) {}
-bool MainFrame::ReadWorkspace(const wxString&) { return false; }
-void MainFrame::SaveWorkspace(wxCommandEvent&) {}
-void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {}
-void MainFrame::ToggleFilter(wxCommandEvent&) {}
-void MainFrame::FilterSettings(wxCommandEvent&) {}
-void MainFrame::ExportCsv(wxCommandEvent&) {}
+#include "app/MainFrame.h"
+#include "data/FilterDialog.h"
+#include "data/RecordListText.h"
+#include "widgets/wxVornButton.h"
+
+namespace {
+
+// Records read from older files may hold 8-bit text that is not UTF-8: show it as Latin-1
+// rather than as an empty string.
+wxString ToWx(const std::string& text) {
+    wxString s = wxString::FromUTF8(text);
+    if (s.empty() && !text.empty()) s = wxString(text.c_str(), wxConvISO8859_1);
+    return s;
+}
+
+enum class EditField { Title, Info };
+
+} // namespace
+
+void MainFrame::RefreshRecordList() {
+    m_list->Freeze();
+    m_list->DeleteAllItems();
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const RecordRowTexts row = RecordRow(m_records[i]);
+        const long item = static_cast<long>(i);
+        m_list->InsertItem(item, ToWx(row.title), 0);
+        m_list->SetItem(item, 1, ToWx(row.date));
+        m_list->SetItem(item, 2, ToWx(row.time));
+        m_list->SetItem(item, 3, row.duration);
+        m_list->SetItem(item, 4, row.volume);
+    }
+    m_list->Thaw();
+}
+
+long MainFrame::CurrentRow() const { return m_list->GetFocusedItem(); }
+
+namespace {
+
+// The record of the current row, or -1 when there is none. The row can briefly outlive its
+// record (the list is rebuilt after the records change), so the index is checked too.
+int CurrentRecord(const MainFrame& frame) {
+    const long row = frame.CurrentRow();
+    if (row < 0 || row >= static_cast<long>(frame.m_records.size())) return -1;
+    return static_cast<int>(row);
+}
+
+bool ExactlyOneSelected(const MainFrame& frame) {
+    return frame.m_list->GetSelectedItemCount() == 1;
+}
+
+void EnableRecordCommands(MainFrame& frame, bool enable) {
+    frame.m_deleteButton->Enable(enable);
+    frame.m_titleButton->Enable(enable);
+    frame.m_infoButton->Enable(enable);
+    frame.m_dataMenu->Enable(ID_EXPORT_CSV, enable);
+}
+
+// Selects a row, gives it the focus and scrolls to it. A row that no longer exists (the last
+// one was deleted) cannot take the focus.
+void Reselect(MainFrame& frame, long selectRow, long focusRow) {
+    wxListView* list = frame.m_list;
+    list->SetFocus();
+    const long count = list->GetItemCount();
+    if (selectRow >= 0 && selectRow < count) list->Select(selectRow);
+    if (focusRow >= 0 && focusRow < count) {
+        list->Focus(focusRow);
+        list->EnsureVisible(focusRow);
+    }
+}
+
+void EditText(MainFrame& frame, EditField field) {
+    if (!ExactlyOneSelected(frame)) return;
+    const int r = CurrentRecord(frame);
+    if (r < 0) return;
+    Storage& record = frame.m_records[static_cast<size_t>(r)];
+    const bool title = field == EditField::Title;
+    const wxString current = ToWx(title ? record.GetTitle() : record.GetInfo());
+    wxTextEntryDialog dialog(&frame, current, title ? "Change Title name" : "Additional Info..",
+                             current);
+    if (dialog.ShowModal() == wxID_OK) {
+        const std::string entered = dialog.GetValue().utf8_string();
+        if (title)
+            record.SetTitle(entered.empty() ? "-" : entered);
+        else if (!entered.empty())
+            record.SetInfo(entered);
+        frame.RefreshRecordList();
+        frame.PlotRecord(r);
+        frame.m_saved = false;
+    }
+    Reselect(frame, r, r);
+}
+
+} // namespace
+
+void MainFrame::OnListItemSelected(wxListEvent&) {
+    if (ExactlyOneSelected(*this)) {
+        // A newly chosen record is always shown unfiltered: with the state forced on, the
+        // toggle switches it off (and leaves it on when there is no current row).
+        m_filterOn = true;
+        wxCommandEvent toggle(wxEVT_BUTTON, ID_FILTER);
+        ToggleFilter(toggle);
+        PlotRecord(CurrentRecord(*this));
+    }
+    EnableRecordCommands(*this, true);
+}
+
+void MainFrame::OnListItemDeselected(wxListEvent&) { EnableRecordCommands(*this, false); }
+
+void MainFrame::OnListItemActivated(wxListEvent&) {
+    wxCommandEvent edit(wxEVT_BUTTON, ID_EDIT_TITLE);
+    EditTitle(edit);
+}
+
+void MainFrame::EditTitle(wxCommandEvent&) { EditText(*this, EditField::Title); }
+
+void MainFrame::EditInfo(wxCommandEvent&) { EditText(*this, EditField::Info); }
+
+void MainFrame::DeleteRecord(wxCommandEvent&) {
+    if (!ExactlyOneSelected(*this)) return;
+    const int r = CurrentRecord(*this);
+    if (r < 0) return;
+    m_records.erase(m_records.begin() + r);
+    // Keep the plotted index on the same record, so a later measurement never lands in
+    // another one. A deleted plotted record stays on screen (the layers hold its series).
+    for (int* index : {&m_plottedRecord, &m_lastMarkedRecord}) {
+        if (*index == r)
+            *index = -1;
+        else if (*index > r)
+            --*index;
+    }
+    RefreshRecordList();
+    PlotRecord(-1);
+    m_saved = false;
+    Reselect(*this, r == 0 ? 0 : r - 1, r);
+}
+
+void MainFrame::ToggleFilter(wxCommandEvent&) {
+    const int r = CurrentRecord(*this);
+    if (r < 0) return;
+    m_filterOn = !m_filterOn;
+    m_filterButton->SetLatched(m_filterOn);
+    m_records[static_cast<size_t>(r)].ApplyFilter(m_filterOn, m_filterPoints);
+    PlotRecord(r);
+}
+
+void MainFrame::FilterSettings(wxCommandEvent& event) {
+    FilterDialog dialog(this, m_filterPoints);
+    if (dialog.ShowModal() != wxID_OK) return;
+    m_filterPoints = dialog.GetHalfWidth();
+    const int r = CurrentRecord(*this);
+    if (r < 0) return;
+    // Back to the raw values, then the toggle (inverted first) re-applies the filter with the
+    // new width only when it was on.
+    m_records[static_cast<size_t>(r)].ApplyFilter(false, m_filterPoints);
+    m_filterOn = !m_filterOn;
+    ToggleFilter(event);
+}

@@ -1,0 +1,111 @@
+// One live refresh: a million-point record that grows by a sample, replotted and repainted at
+// 1200 x 600, beside the repaint alone and the empty plot. Goal: under 50 ms (5% of a tick).
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/wx.h>
+
+#include "app/Config.h"
+#include "app/MainFrame.h"
+#include "plot/mpWindow.h"
+
+namespace {
+
+const wxSize kPlotSize(1200, 600);
+constexpr size_t kPoints = 1'000'000;
+
+// A frame that touches no real configuration file, with the plot at the measured size.
+struct BenchFrame {
+    wxString configPath;
+    MainFrame* frame = nullptr;
+
+    explicit BenchFrame(bool pressure) {
+        configPath = wxFileName::CreateTempFileName("dlsbench");
+        wxRemoveFile(configPath);
+        OverrideConfigFilePath(configPath);
+        g_showTipsAtStartup = false;
+        frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
+        frame->m_plot->SetClientSize(kPlotSize);
+        if (pressure) {
+            wxCommandEvent toggle(wxEVT_BUTTON, ID_PLOT_PRESSURE);
+            frame->OnPlotPressure(toggle);
+        }
+    }
+    ~BenchFrame() {
+        frame->m_saved = true;
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxRemoveFile(configPath);
+        OverrideConfigFilePath("");
+    }
+};
+
+// A noisy flow signal with a slow pressure swing, one sample a second.
+void AppendSamples(Storage& record, size_t count, uint32_t& seed) {
+    for (size_t k = 0; k < count; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = (seed >> 8) / double(1u << 24) - 0.5;
+        const double t = static_cast<double>(record.GetSampleCount() + 1);
+        const int flow = static_cast<int>(40 + 25 * std::sin(t / 700.0) + 8 * noise);
+        const int pressure = static_cast<int>(300 + 150 * std::sin(t / 3000.0) + 20 * noise);
+        record.AddRawSample(flow, pressure);
+    }
+}
+
+Storage MakeLiveRecord(size_t points, uint32_t& seed) {
+    Storage record("01/02/2024 10:20:30", 1000, 1, false);
+    record.SetTitle("Live");
+    record.SetCalibration(20, 12, 50, 'p');
+    record.Reserve(points + 100'000);
+    AppendSamples(record, points, seed);
+    return record;
+}
+
+void Paint(mpWindow* plot) {
+    static wxBitmap bitmap(kPlotSize);
+    wxMemoryDC dc(bitmap);
+    plot->Render(dc, kPlotSize);
+}
+
+void BM_LiveRefresh(benchmark::State& state) {
+    BenchFrame bench(state.range(0) != 0);
+    uint32_t seed = 1;
+    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
+    const int index = static_cast<int>(bench.frame->m_records.size()) - 1;
+    for (auto _ : state) {
+        AppendSamples(bench.frame->m_records[index], 1, seed);
+        bench.frame->PlotRecord(index);
+        Paint(bench.frame->m_plot);
+    }
+    state.counters["points"] = static_cast<double>(bench.frame->m_records[index].GetSampleCount());
+}
+BENCHMARK(BM_LiveRefresh)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReplotOnly(benchmark::State& state) {
+    BenchFrame bench(true);
+    uint32_t seed = 1;
+    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
+    for (auto _ : state) bench.frame->PlotRecord(0);
+}
+BENCHMARK(BM_ReplotOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintOnly(benchmark::State& state) {
+    BenchFrame bench(state.range(0) != 0);
+    uint32_t seed = 1;
+    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
+    bench.frame->PlotRecord(0);
+    for (auto _ : state) Paint(bench.frame->m_plot);
+}
+BENCHMARK(BM_RepaintOnly)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyPlot(benchmark::State& state) {
+    BenchFrame bench(false);
+    for (auto _ : state) Paint(bench.frame->m_plot);
+}
+BENCHMARK(BM_EmptyPlot)->Unit(benchmark::kMillisecond);
+
+} // namespace

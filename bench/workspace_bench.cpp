@@ -1,0 +1,365 @@
+// Workspace files and the CSV export against their baselines, in one run: reading beside `cat`
+// (read() into a reused buffer) and fscanf, writing beside memcpy and fprintf. The last
+// benchmark, WorkspaceRatios, reports the ratios (best round of each).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "data/CsvExport.h"
+#include "data/Workspace.h"
+
+namespace {
+
+const char* const kFile = "/tmp/dls_bench_workspace.kvo";
+const char* const kOutFile = "/tmp/dls_bench_out.kvo";
+const char* const kPrintfFile = "/tmp/dls_bench_fprintf.kvo";
+const char* const kCsvFile = "/tmp/dls_bench_out.csv";
+const char* const kCsvPrintfFile = "/tmp/dls_bench_fprintf.csv";
+constexpr int kRecords = 100;
+constexpr int kSamples = 43690;
+
+struct Data {
+    std::vector<Storage> records;
+    std::string text; // the workspace as written
+    std::string csv;  // the export of record 0
+    std::unique_ptr<char[]> copy;
+    std::size_t copySize = 0;
+};
+
+// Downloaded-looking recordings: a slowly changing flow with noise, pressure that follows it.
+Data& Fixture() {
+    static Data* data = [] {
+        auto* d = new Data;
+        uint32_t seed = 7;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>(seed >> 24) - 128;
+        };
+        for (int r = 0; r < kRecords; ++r) {
+            Storage s("12/05/2009 9:03:41", 250, r % 2, false);
+            s.SetCalibration(20, 12, 50, r % 3 ? 'p' : 'b');
+            s.SetTitle(r % 5 ? "Memory" : "Live");
+            s.SetInfo(r % 4 ? "" : "pump test, line 3");
+            for (int k = 0; k < kSamples; ++k) {
+                const double phase = k * 0.001 + r;
+                const int flow = 4000 + static_cast<int>(3000 * std::sin(phase)) + noise();
+                const int pressure = 400 + static_cast<int>(300 * std::cos(phase)) + noise() / 8;
+                s.AddRawSample(std::clamp(flow, 0, 16383), std::clamp(pressure, 0, 1023));
+            }
+            d->records.push_back(std::move(s));
+        }
+        d->text = FormatWorkspace(d->records);
+        d->csv = FormatCsv(kCsvFile, d->records[0]);
+        d->copySize = std::max(d->text.size(), d->csv.size());
+        d->copy = std::make_unique<char[]>(d->copySize);
+        std::string error;
+        if (!WriteWorkspaceFile(kFile, d->records, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        return d;
+    }();
+    return *data;
+}
+
+// Best round of each benchmark, in seconds, for the ratios.
+std::map<std::string, double>& Best() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+template <class F> void Timed(benchmark::State& state, const char* name, F&& body) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto [it, fresh] = Best().emplace(name, s);
+        if (!fresh) it->second = std::min(it->second, s);
+    }
+}
+
+void SetBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+bool SameBits(const std::vector<Storage>& a, const std::vector<Storage>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto n = a[i].GetSampleCount() * sizeof(float);
+        if (a[i].GetSampleCount() != b[i].GetSampleCount() ||
+            std::memcmp(a[i].Time().data(), b[i].Time().data(), n) != 0 ||
+            std::memcmp(a[i].Flow().data(), b[i].Flow().data(), n) != 0 ||
+            std::memcmp(a[i].Pressure().data(), b[i].Pressure().data(), n) != 0 ||
+            std::memcmp(a[i].Volume().data(), b[i].Volume().data(), n) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string Slurp(const char* path) {
+    std::string s;
+    if (FILE* f = std::fopen(path, "rb")) {
+        char buf[1 << 16];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+// Streams into a file without the final fsync, as the fprintf baseline does.
+OutBuffer::Sink FileSink(int fd) {
+    return [fd](std::string_view piece) {
+        return write(fd, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size());
+    };
+}
+
+// ---- reading ----
+
+void BM_ReadCat(benchmark::State& state) {
+    Fixture();
+    std::vector<char> buffer(1 << 20);
+    Timed(state, "read_cat", [&] {
+        const int fd = open(kFile, O_RDONLY);
+        std::size_t total = 0;
+        for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) total += n;
+        close(fd);
+        benchmark::DoNotOptimize(total);
+    });
+    SetBytes(state, Fixture().text.size());
+}
+
+void BM_ReadWorkspace(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "read_ours", [&] {
+        WorkspaceReadResult r = ReadWorkspaceFile(kFile);
+        if (!r.ok || !SameBits(r.records, d.records)) state.SkipWithError("wrong records read");
+    });
+    SetBytes(state, d.text.size());
+}
+
+// The way the format was read before: fgets for the texts, "%d\n" and "%f %f %f %f\n".
+std::vector<Storage> ReadWithFscanf(const char* path) {
+    std::vector<Storage> records;
+    FILE* f = std::fopen(path, "r");
+    if (!f) return records;
+    auto text = [f] {
+        char line[200] = "";
+        if (!std::fgets(line, sizeof line, f)) return std::string();
+        std::string s = line;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        return s;
+    };
+    int marker = 0, count = 0;
+    if (std::fscanf(f, "%d\n", &marker) == 1 && std::fscanf(f, "%d\n", &count) == 1) {
+        for (int r = 0; r < count; ++r) {
+            const std::string title = text(), start = text(), info = text();
+            int serial, interval, pressureUnit, flowUnit, flag, samples;
+            if (std::fscanf(f, "%d\n%d\n%d\n%d\n%d\n%d\n", &serial, &interval, &pressureUnit,
+                            &flowUnit, &flag, &samples) != 6)
+                break;
+            Storage s(start, interval, flowUnit, flag != 0);
+            s.SetTitle(title);
+            s.SetInfo(info);
+            s.Reserve(static_cast<std::size_t>(samples));
+            float t, fl, p, v;
+            for (int k = 0; k < samples && std::fscanf(f, "%f %f %f %f\n", &t, &fl, &p, &v) == 4;
+                 ++k)
+                s.AddSample(t, fl, p, v);
+            records.push_back(std::move(s));
+        }
+    }
+    std::fclose(f);
+    return records;
+}
+
+void BM_ReadFscanf(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "read_fscanf", [&] {
+        if (!SameBits(ReadWithFscanf(kFile), d.records))
+            state.SkipWithError("fscanf read other float bits");
+    });
+    SetBytes(state, d.text.size());
+}
+
+// ---- writing ----
+
+void BM_WriteMemcpy(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "write_memcpy", [&] {
+        std::memcpy(d.copy.get(), d.text.data(), d.text.size());
+        benchmark::ClobberMemory();
+    });
+    SetBytes(state, d.text.size());
+}
+
+void BM_WriteWorkspaceToMemory(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "write_ours_memory", [&] {
+        char* dest = d.copy.get();
+        OutBuffer out([&dest](std::string_view piece) {
+            std::memcpy(dest, piece.data(), piece.size());
+            dest += piece.size();
+            return true;
+        });
+        WriteWorkspace(out, d.records);
+        out.Finish();
+        benchmark::ClobberMemory();
+    });
+    if (std::memcmp(d.copy.get(), d.text.data(), d.text.size()) != 0)
+        state.SkipWithError("other bytes written");
+    SetBytes(state, d.text.size());
+}
+
+void BM_WriteWorkspaceToFile(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "write_ours_file", [&] {
+        const int fd = open(kOutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        OutBuffer out(FileSink(fd));
+        WriteWorkspace(out, d.records);
+        out.Finish();
+        close(fd);
+    });
+    if (Slurp(kOutFile) != d.text) state.SkipWithError("other bytes written");
+    SetBytes(state, d.text.size());
+}
+
+// The complete save: temporary file, fsync, rename.
+void BM_WriteWorkspaceFileSafely(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "write_ours_safe", [&] {
+        std::string error;
+        if (!WriteWorkspaceFile(kOutFile, d.records, &error)) state.SkipWithError(error.c_str());
+    });
+    SetBytes(state, d.text.size());
+}
+
+void BM_WriteFprintf(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "write_fprintf", [&] {
+        FILE* f = std::fopen(kPrintfFile, "wb");
+        std::fprintf(f, "%d\r\n%d\r\n", 430000, static_cast<int>(d.records.size()));
+        for (const Storage& s : d.records) {
+            std::fprintf(f, "%s\r\n%s\r\n%s\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n",
+                         s.GetTitle().c_str(), s.GetStartDateTime().c_str(), s.GetInfo().c_str(),
+                         s.GetSerialNumber(), s.GetSampleInterval(), s.GetPressureUnit(),
+                         s.GetFlowUnit(), s.GetSpareFlag() ? 1 : 0,
+                         static_cast<int>(s.GetSampleCount()));
+            for (std::size_t k = 0; k < s.GetSampleCount(); ++k) {
+                const Sample x = s.GetSample(k);
+                std::fprintf(f, "%f %f %f %f\r\n", x.time, x.flow, x.pressure, x.volume);
+            }
+        }
+        std::fclose(f);
+    });
+    if (Slurp(kPrintfFile) != d.text) state.SkipWithError("fprintf wrote other bytes");
+    SetBytes(state, d.text.size());
+}
+
+// ---- CSV export of one recording ----
+
+void BM_CsvMemcpy(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "csv_memcpy", [&] {
+        std::memcpy(d.copy.get(), d.csv.data(), d.csv.size());
+        benchmark::ClobberMemory();
+    });
+    SetBytes(state, d.csv.size());
+}
+
+void BM_CsvToMemory(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "csv_ours_memory", [&] {
+        char* dest = d.copy.get();
+        OutBuffer out([&dest](std::string_view piece) {
+            std::memcpy(dest, piece.data(), piece.size());
+            dest += piece.size();
+            return true;
+        });
+        WriteCsv(out, kCsvFile, d.records[0]);
+        out.Finish();
+        benchmark::ClobberMemory();
+    });
+    if (std::memcmp(d.copy.get(), d.csv.data(), d.csv.size()) != 0)
+        state.SkipWithError("other bytes written");
+    SetBytes(state, d.csv.size());
+}
+
+void BM_CsvToFile(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "csv_ours_file", [&] {
+        const int fd = open(kCsvFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        OutBuffer out(FileSink(fd));
+        WriteCsv(out, kCsvFile, d.records[0]);
+        out.Finish();
+        close(fd);
+    });
+    if (Slurp(kCsvFile) != d.csv) state.SkipWithError("other bytes written");
+    SetBytes(state, d.csv.size());
+}
+
+void BM_CsvFprintf(benchmark::State& state) {
+    Data& d = Fixture();
+    const Storage& s = d.records[0];
+    Timed(state, "csv_fprintf", [&] {
+        FILE* f = std::fopen(kCsvPrintfFile, "wb");
+        std::fprintf(f, "File Name,%s\r\nTitle,%s %s\r\nInformation,%s\r\n", kCsvFile,
+                     s.GetTitle().c_str(), s.GetStartDateTime().c_str(), s.GetInfo().c_str());
+        std::fprintf(f, "Flow Measurement,%s,%s\r\nPressure Measurement,%s,%s\r\n", "",
+                     s.GetFlowUnit() == 1 ? "L/min" : "G/min", "",
+                     s.GetPressureUnit() == 'b' ? "Bar" : "PSI");
+        std::fprintf(f, "Time (s),Flow (%s),Volume (%s),Pressure (%s)\r\n",
+                     s.GetFlowUnit() == 1 ? "L/min" : "G/min", s.GetFlowUnit() == 1 ? "L" : "G",
+                     s.GetPressureUnit() == 'b' ? "Bar" : "PSI");
+        for (std::size_t k = 0; k < s.GetSampleCount(); ++k) {
+            const Sample x = s.GetSample(k);
+            std::fprintf(f, "%.2f,%.0f,%.0f,%.2f\r\n", x.time, x.flow, x.volume, x.pressure);
+        }
+        std::fclose(f);
+    });
+    if (Slurp(kCsvPrintfFile) != d.csv) state.SkipWithError("fprintf wrote other bytes");
+    SetBytes(state, d.csv.size());
+}
+
+void BM_WorkspaceRatios(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& b = Best();
+    auto ratio = [&b](const char* a, const char* over) {
+        return b.count(a) && b.count(over) && b[over] > 0 ? b[a] / b[over] : 0.0;
+    };
+    state.counters["read_x_cat"] = ratio("read_ours", "read_cat");
+    state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
+    state.counters["write_mem_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
+    state.counters["write_file_x_memcpy"] = ratio("write_ours_file", "write_memcpy");
+    state.counters["safe_x_memcpy"] = ratio("write_ours_safe", "write_memcpy");
+    state.counters["fprintf_x_write"] = ratio("write_fprintf", "write_ours_file");
+    state.counters["csv_mem_x_memcpy"] = ratio("csv_ours_memory", "csv_memcpy");
+    state.counters["csv_file_x_memcpy"] = ratio("csv_ours_file", "csv_memcpy");
+    state.counters["csv_fprintf_x_file"] = ratio("csv_fprintf", "csv_ours_file");
+    for (const char* f : {kFile, kOutFile, kPrintfFile, kCsvFile, kCsvPrintfFile})
+        std::remove(f);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteWorkspaceToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteWorkspaceFileSafely)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteFprintf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CsvMemcpy)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CsvToMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CsvToFile)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CsvFprintf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkspaceRatios)->Iterations(1);

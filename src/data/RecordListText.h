@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class Storage;
+
+// The texts of one row of the record list.
+struct RecordRowTexts {
+    std::string title;
+    std::string date;
+    std::string time;
+    std::string duration;
+    std::string volume;
+};
+
+// The part of a start text before its first blank; all of it when there is no blank.
+std::string ListDateText(const std::string& startDateTime);
+// The part after the first blank; "" when there is no blank.
+std::string ListTimeText(const std::string& startDateTime);
+// "%H:%M:%S", or "%M:%S" when the hour is 0; hours are taken modulo 24 (days are dropped).
+std::string DurationText(long long seconds);
+RecordRowTexts RecordRow(const Storage& record);

@@ -1,0 +1,504 @@
+#include "data/Workspace.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The in-memory writers only stage pieces before appending them to the string.
+constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// The fewest bytes a record (oldest layout, empty texts, one-digit numbers) and a sample line
+// can take: counts beyond what the rest of the file could hold are rejected before anything is
+// allocated for them.
+constexpr uint64_t kMinRecordBytes = 12;
+constexpr uint64_t kMinSampleBytes = 8;
+
+// The lines of a text held in memory, or of a file streamed through one reused buffer.
+class LineSource {
+public:
+    explicit LineSource(std::string_view text)
+        : m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true), m_size(text.size()) {}
+    LineSource(int fd, uint64_t size)
+        : m_fd(fd), m_buffer(kReadChunk), m_pos(m_buffer.data()), m_end(m_pos), m_size(size) {}
+
+    // The next line without its line end (LF, or CR LF); false once the text is used up.
+    bool Next(const char*& first, const char*& last) {
+        std::size_t scanned = 0;
+        for (;;) {
+            const char* from = m_pos + scanned;
+            const auto* lf =
+                static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(m_end - from)));
+            if (lf) {
+                first = m_pos;
+                last = lf;
+                m_pos = lf + 1;
+                break;
+            }
+            scanned = static_cast<std::size_t>(m_end - m_pos);
+            if (m_eof || !Fill()) {
+                if (m_pos == m_end) return false;
+                m_cutShort = true;
+                first = m_pos;
+                last = m_end;
+                m_pos = m_end;
+                break;
+            }
+        }
+        if (last != first && last[-1] == '\r') --last;
+        return true;
+    }
+
+    // Bytes not handed out yet (as far as the size known at the start tells).
+    uint64_t Remaining() const {
+        if (m_fd < 0) return static_cast<uint64_t>(m_end - m_pos);
+        const uint64_t consumed = m_consumedBefore + static_cast<uint64_t>(m_pos - m_buffer.data());
+        return m_size > consumed ? m_size - consumed : 0;
+    }
+    const std::string& ReadError() const { return m_readError; }
+    // The last line handed out had no line end: every line the program writes has one, so the
+    // file was cut short (a cut through a number could otherwise pass for a smaller number).
+    bool CutShort() const { return m_cutShort; }
+
+private:
+    // Moves the unread rest to the front (growing the buffer only for a line longer than it)
+    // and reads more; false at the end of the file or on a read error.
+    bool Fill() {
+        const std::size_t rest = static_cast<std::size_t>(m_end - m_pos);
+        char* base = m_buffer.data();
+        if (m_pos != base) {
+            std::memmove(base, m_pos, rest);
+            m_consumedBefore += static_cast<uint64_t>(m_pos - base);
+        }
+        if (rest == m_buffer.size()) {
+            m_buffer.resize(m_buffer.size() * 2);
+            base = m_buffer.data();
+        }
+        m_pos = base;
+        m_end = base + rest;
+        for (;;) {
+            const ssize_t n = read(m_fd, base + rest, m_buffer.size() - rest);
+            if (n > 0) {
+                m_end += n;
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) m_readError = std::strerror(errno);
+            m_eof = true;
+            return false;
+        }
+    }
+
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    const char* m_pos;
+    const char* m_end;
+    bool m_eof = false;
+    bool m_cutShort = false;
+    uint64_t m_size;
+    uint64_t m_consumedBefore = 0; // file offset of the buffer's first byte
+    std::string m_readError;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+const char* SkipBlanks(const char* p, const char* last) {
+    while (p != last && IsBlank(*p)) ++p;
+    return p;
+}
+
+// A piece of a damaged line for an error message: short and printable.
+std::string Quote(const char* first, const char* last) {
+    constexpr std::size_t kMax = 40;
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    std::string s = "\"";
+    for (std::size_t i = 0; i < n && i < kMax; ++i) {
+        const auto c = static_cast<unsigned char>(first[i]);
+        s += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    if (n > kMax) s += "...";
+    return s + "\"";
+}
+
+std::string Of(const char* item, int record) {
+    return std::string(item) + " of record " + std::to_string(record);
+}
+
+enum class Layout { Oldest, V410, V430 };
+
+class Parser {
+public:
+    explicit Parser(LineSource& source) : m_source(source) {}
+
+    WorkspaceReadResult Run() {
+        if (!ReadAll()) m_result.records.clear();
+        m_result.ok = m_result.error.empty();
+        return std::move(m_result);
+    }
+
+private:
+    enum class NumberStatus { Ok, Ended, NotNumber, TooLarge };
+
+    bool ReadAll() {
+        int first = 0;
+        const char* f = nullptr;
+        const char* l = nullptr;
+        switch (ReadNumberLine(first, f, l)) {
+        case NumberStatus::Ok: break;
+        case NumberStatus::Ended:
+            if (!m_result.error.empty()) return false;
+            if (!m_source.ReadError().empty()) return Ended("the format marker");
+            return Fail(1, "The file is empty: it is not a workspace file.");
+        default:
+            return Fail(m_line, "Line " + std::to_string(m_line) +
+                                    ": this is not a workspace file (it does not start with a "
+                                    "number).");
+        }
+        Layout layout = Layout::Oldest;
+        int count = first;
+        if (first == kWorkspaceMarker || first == kWorkspaceMarker410) {
+            layout = first == kWorkspaceMarker ? Layout::V430 : Layout::V410;
+            if (!ReadNumber(count, "the record count")) return false;
+        }
+        if (count < 0)
+            return Fail(m_line, At() + "impossible record count " + std::to_string(count) + ".");
+        if (static_cast<uint64_t>(count) > m_source.Remaining() / kMinRecordBytes + 1) {
+            return Fail(m_line, At() + "the file claims " + std::to_string(count) +
+                                    " records but is far too short to hold them.");
+        }
+        for (int r = 1; r <= count; ++r) {
+            if (!ReadRecord(layout, r)) return false;
+        }
+        return true;
+    }
+
+    bool ReadRecord(Layout layout, int r) {
+        std::string title, start, info;
+        int serial = 0, interval = 0, pressureUnit = 0, flowUnit = 0, flag = 0, samples = 0;
+        if (!ReadText(title, r, "the title") || !ReadText(start, r, "the start date and time"))
+            return false;
+        if (layout != Layout::Oldest && !ReadText(info, r, "the annotation")) return false;
+        if (layout == Layout::V430 && !ReadNumber(serial, Of("the serial number", r)))
+            return false;
+        if (!ReadNumber(interval, Of("the sample interval", r)) ||
+            !ReadNumber(pressureUnit, Of("the pressure unit", r)) ||
+            !ReadNumber(flowUnit, Of("the flow unit", r)) ||
+            !ReadNumber(flag, Of("the flag", r)) ||
+            !ReadNumber(samples, Of("the sample count", r)))
+            return false;
+        if (samples < 0) {
+            return Fail(m_line, At() + "impossible sample count " + std::to_string(samples) +
+                                    " in record " + std::to_string(r) + ".");
+        }
+        if (static_cast<uint64_t>(samples) > m_source.Remaining() / kMinSampleBytes + 1) {
+            return Fail(m_line, At() + "record " + std::to_string(r) + " claims " +
+                                    std::to_string(samples) +
+                                    " samples but the file is far too short to hold them.");
+        }
+
+        Storage record(start, interval, flowUnit, flag != 0);
+        record.SetPressureUnit(static_cast<char>(static_cast<unsigned char>(pressureUnit & 0xFF)));
+        record.SetTitle(title);
+        if (layout != Layout::Oldest) record.SetInfo(info);
+        if (layout == Layout::V430) record.SetSerialNumber(serial);
+        record.Reserve(static_cast<std::size_t>(samples));
+        if (!ReadSamples(record, samples, r)) return false;
+        m_result.records.push_back(std::move(record));
+        return true;
+    }
+
+    bool ReadSamples(Storage& record, int count, int r) {
+        const char* f = nullptr;
+        const char* l = nullptr;
+        for (int k = 0; k < count; ++k) {
+            // Like the numbers, a sample may be preceded by blank lines.
+            const char* p;
+            do {
+                if (!NextLine(f, l)) return Ended("sample " + std::to_string(k + 1) + " of record " + std::to_string(r));
+                p = SkipBlanks(f, l);
+            } while (p == l);
+            float v[4];
+            for (int i = 0; i < 4 && p; ++i) {
+                if (i > 0) {
+                    const char* q = SkipBlanks(p, l);
+                    p = q == p ? nullptr : ParseFloat(q, l, v[i]);
+                } else {
+                    p = ParseFloat(p, l, v[i]);
+                }
+            }
+            if (!p || SkipBlanks(p, l) != l) {
+                return Fail(m_line, At() + "expected sample " + std::to_string(k + 1) +
+                                        " of record " + std::to_string(r) +
+                                        " as four numbers (time, flow, pressure, volume) but "
+                                        "found " +
+                                        Quote(f, l) + ".");
+            }
+            record.AddSample(v[0], v[1], v[2], v[3]);
+        }
+        return true;
+    }
+
+    // A text item is one whole line, blanks and all.
+    bool ReadText(std::string& out, int r, const char* what) {
+        const char* f = nullptr;
+        const char* l = nullptr;
+        if (!NextLine(f, l)) return Ended(Of(what, r));
+        out.assign(f, l);
+        return true;
+    }
+
+    // A number may have blanks around it and blank lines before it, as "%d\n" reading allowed.
+    NumberStatus ReadNumberLine(int& out, const char*& f, const char*& l) {
+        const char* p;
+        do {
+            if (!NextLine(f, l)) return NumberStatus::Ended;
+            p = SkipBlanks(f, l);
+        } while (p == l);
+        bool tooLarge = false;
+        const char* end = ParseInt(p, l, out, &tooLarge);
+        if (tooLarge) return NumberStatus::TooLarge;
+        if (!end || SkipBlanks(end, l) != l) return NumberStatus::NotNumber;
+        return NumberStatus::Ok;
+    }
+
+    bool ReadNumber(int& out, const std::string& what) {
+        const char* f = nullptr;
+        const char* l = nullptr;
+        switch (ReadNumberLine(out, f, l)) {
+        case NumberStatus::Ok: return true;
+        case NumberStatus::Ended: return Ended(what);
+        case NumberStatus::TooLarge:
+            return Fail(m_line, At() + what + " is too large: " + Quote(f, l) + ".");
+        default:
+            return Fail(m_line, At() + "expected " + what + " (a whole number) but found " +
+                                    Quote(f, l) + ".");
+        }
+    }
+
+    bool NextLine(const char*& f, const char*& l) {
+        if (!m_source.Next(f, l)) return false;
+        ++m_line;
+        if (m_source.CutShort()) {
+            Fail(m_line, At() + "the file ends in the middle of this line: it was cut short.");
+            return false;
+        }
+        return true;
+    }
+
+    bool Ended(const std::string& what) {
+        if (!m_result.error.empty()) return false;
+        const int line = m_line + 1;
+        const std::string at = "Line " + std::to_string(line) + ": ";
+        if (!m_source.ReadError().empty())
+            return Fail(line, at + "cannot read the file (" + m_source.ReadError() + ").");
+        return Fail(line, at + "the file ends early: " + what + " is missing.");
+    }
+
+    std::string At() const { return "Line " + std::to_string(m_line) + ": "; }
+
+    bool Fail(int line, std::string message) {
+        m_result.line = line;
+        m_result.error = std::move(message);
+        return false;
+    }
+
+    LineSource& m_source;
+    int m_line = 0;
+    WorkspaceReadResult m_result;
+};
+
+void PutTextLine(OutBuffer& out, const std::string& text) {
+    // A line break inside a text would split the item and shift every later line of the file.
+    if (text.find_first_of("\r\n") == std::string::npos) {
+        out.Put(text);
+    } else {
+        std::string oneLine = text;
+        for (char& c : oneLine) {
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+        out.Put(oneLine);
+    }
+    out.Put("\r\n");
+}
+
+void PutNumberLine(OutBuffer& out, long long v) {
+    char* p = FormatInt(out.Room(32), v);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.Commit(p);
+}
+
+bool WriteAll(int fd, std::string_view data, int& savedErrno) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            savedErrno = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records) {
+    PutNumberLine(out, kWorkspaceMarker);
+    PutNumberLine(out, static_cast<long long>(records.size()));
+    for (const Storage& record : records) {
+        if (out.Failed()) return;
+        PutTextLine(out, record.GetTitle());
+        PutTextLine(out, record.GetStartDateTime());
+        PutTextLine(out, record.GetInfo());
+        PutNumberLine(out, record.GetSerialNumber());
+        PutNumberLine(out, record.GetSampleInterval());
+        PutNumberLine(out, static_cast<int>(record.GetPressureUnit()));
+        PutNumberLine(out, record.GetFlowUnit());
+        PutNumberLine(out, record.GetSpareFlag() ? 1 : 0);
+        const std::size_t n = record.GetSampleCount();
+        PutNumberLine(out, static_cast<long long>(n));
+        const float* time = record.Time().data();
+        const float* flow = record.Flow().data();
+        const float* pressure = record.Pressure().data();
+        const float* volume = record.Volume().data();
+        for (std::size_t k = 0; k < n; ++k) {
+            char* p = out.Room(4 * kMaxNumberChars + 8);
+            p = FormatFixed6(p, time[k]);
+            *p++ = ' ';
+            p = FormatFixed6(p, flow[k]);
+            *p++ = ' ';
+            p = FormatFixed6(p, pressure[k]);
+            *p++ = ' ';
+            p = FormatFixed6(p, volume[k]);
+            *p++ = '\r';
+            *p++ = '\n';
+            out.Commit(p);
+        }
+    }
+}
+
+WorkspaceReadResult ParseWorkspace(std::string_view text) {
+    LineSource source(text);
+    return Parser(source).Run();
+}
+
+WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        WorkspaceReadResult result;
+        result.cannotOpen = true;
+        result.error = "Cannot open File for Reading";
+        return result;
+    }
+    const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+    LineSource source(fd, size);
+    WorkspaceReadResult result = Parser(source).Run();
+    close(fd);
+    return result;
+}
+
+std::string FormatWorkspace(const std::vector<Storage>& records) {
+    std::string text;
+    OutBuffer out([&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    }, kStagingBytes);
+    WriteWorkspace(out, records);
+    out.Finish();
+    return text;
+}
+
+bool WriteWorkspaceFile(const std::string& path, const std::vector<Storage>& records,
+                        std::string* error) {
+    return WriteFileAtomically(
+        path, [&records](OutBuffer& out) { WriteWorkspace(out, records); }, error);
+}
+
+std::string WorkspaceCompletePath(const std::string& chosen) {
+    return chosen.find(".kvo") == std::string::npos ? chosen + ".kvo" : chosen;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<void(OutBuffer&)>& produce,
+                         std::string* error) {
+    auto fail = [error](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (path.empty()) return fail("No file name was given.");
+
+    // Replace what a symbolic link points at, not the link.
+    std::string target = path;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) return fail("\"" + path + "\" names a folder, not a file.");
+
+    static unsigned counter = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (slash == std::string::npos ? std::string() : folder) + "." + base.substr(0, 200) +
+               ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        return fail("Cannot write \"" + path + "\": cannot create a file in the folder \"" +
+                    folder + "\" (" + std::strerror(errno) + ").");
+    }
+    // Keep the permissions of the file being replaced.
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fchmod(fd, st.st_mode & 07777) != 0) {
+        }
+    }
+
+    int savedErrno = 0;
+    OutBuffer out([fd, &savedErrno](std::string_view piece) {
+        return WriteAll(fd, piece, savedErrno);
+    });
+    produce(out);
+    bool ok = out.Finish();
+    if (ok && fsync(fd) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (close(fd) != 0 && ok) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return fail("Cannot write \"" + path + "\": " + std::strerror(savedErrno) + ".");
+    }
+    // Make the rename itself durable.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}

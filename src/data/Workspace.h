@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/FastFormat.h"
+#include "data/Storage.h"
+
+// The workspace file (".kvo"): plain text, CR LF line ends, every item on a line of its own.
+//   marker 430000, record count N, then per record: title, start date and time, annotation
+//   (text lines), serial number, sample interval, pressure unit code, flow unit, flag,
+//   sample count S (integers), and S lines "%f %f %f %f" (time, flow, pressure, volume).
+// Read as well: marker 410000 (no serial number line) and the oldest layout, where the first
+// number is the record count itself and neither annotation nor serial number lines exist.
+
+inline constexpr int kWorkspaceMarker = 430000;
+inline constexpr int kWorkspaceMarker410 = 410000;
+
+struct WorkspaceReadResult {
+    bool ok = false;
+    // When !ok: one sentence saying what is wrong, naming the line when there is one,
+    // e.g. "Line 7: expected the sample interval (a whole number) but found \"abc\"."
+    std::string error;
+    int line = 0; // 1-based line of the fault; 0 when it concerns no line (cannot open)
+    bool cannotOpen = false; // the file could not be opened at all
+    // Every record of the file, in file order; empty unless ok (never a partial result).
+    std::vector<Storage> records;
+};
+
+// Reads a whole workspace held in memory.
+WorkspaceReadResult ParseWorkspace(std::string_view text);
+// Reads a workspace file, streaming it through one reused buffer.
+WorkspaceReadResult ReadWorkspaceFile(const std::string& path);
+
+// The current layout (marker 430000), byte for byte, CR LF line ends, streamed into out.
+void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records);
+// The same as one string.
+std::string FormatWorkspace(const std::vector<Storage>& records);
+// Writes FormatWorkspace(records) to path through a temporary file in the same folder that
+// replaces path only once it is completely written and flushed. On failure returns false, sets
+// *error (when given) to a message, leaves any old file at path untouched and removes the
+// temporary file.
+bool WriteWorkspaceFile(const std::string& path, const std::vector<Storage>& records,
+                        std::string* error);
+
+// Save As: appends ".kvo" unless the chosen path contains ".kvo" anywhere (case-sensitive).
+std::string WorkspaceCompletePath(const std::string& chosen);
+
+// Replaces the file at path with what produce writes into the buffer, never leaving it half
+// written: the bytes go to a temporary file in the same folder, which is flushed to disk and
+// renamed over path only when everything was written. On failure returns false, sets *error
+// (when given), removes the temporary file and leaves any old file untouched.
+bool WriteFileAtomically(const std::string& path, const std::function<void(OutBuffer&)>& produce,
+                         std::string* error);

@@ -1,0 +1,434 @@
+#include "plot/mpLayers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/settings.h>
+
+#include "app/Events.h"
+#include "plot/PlotMath.h"
+#include "plot/mpWindow.h"
+
+wxIMPLEMENT_ABSTRACT_CLASS(mpLayer, wxObject);
+wxIMPLEMENT_ABSTRACT_CLASS(mpFXY, mpLayer);
+wxIMPLEMENT_ABSTRACT_CLASS(mpFXYVector, mpFXY);
+wxIMPLEMENT_ABSTRACT_CLASS(mpFXYVorn, mpFXY);
+wxIMPLEMENT_ABSTRACT_CLASS(mpFXYVectorVorn, mpFXYVorn);
+wxIMPLEMENT_ABSTRACT_CLASS(mpScale, mpLayer);
+wxIMPLEMENT_ABSTRACT_CLASS(mpScaleX, mpScale);
+wxIMPLEMENT_ABSTRACT_CLASS(mpScaleY, mpScale);
+wxIMPLEMENT_ABSTRACT_CLASS(mpScaleYVorn, mpScale);
+wxIMPLEMENT_ABSTRACT_CLASS(mpInfoLayer, mpLayer);
+wxIMPLEMENT_ABSTRACT_CLASS(mpInfoLegend, mpInfoLayer);
+
+using plotmath::PixelX;
+using plotmath::PixelY;
+using plotmath::ToPixel;
+
+namespace {
+// Strokes longer than this get slow on cairo; consecutive pieces share their end point.
+constexpr size_t kPieceLength = 64;
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+mpLayer::mpLayer() : m_font(*wxNORMAL_FONT), m_pen(*wxBLACK_PEN) {}
+
+void mpLayer::Plot(wxDC&, mpWindow&) {}
+
+// ---------------------------------------------------------------------------------------------
+
+void mpSeriesData::Set(ConstSeriesPtr xs, ConstSeriesPtr ys) {
+    m_xs = std::move(xs);
+    m_ys = std::move(ys);
+    const size_t n = Count();
+    const plotmath::Bounds b = plotmath::ComputeBounds(Xs(), Ys(), n);
+    minX = b.minX;
+    maxX = b.maxX;
+    minY = b.minY;
+    maxY = b.maxY;
+    m_increasing = plotmath::NonDecreasing(Xs(), 0, n);
+    m_checked = n;
+}
+
+size_t mpSeriesData::Count() const {
+    if (!m_xs || !m_ys) return 0;
+    return std::min(m_xs->size(), m_ys->size());
+}
+
+bool mpSeriesData::XIncreasing() const {
+    const size_t n = Count();
+    if (n < m_checked) {
+        // Shrunk behind our back: start over.
+        m_increasing = plotmath::NonDecreasing(Xs(), 0, n);
+    } else if (n > m_checked && m_increasing) {
+        m_increasing = plotmath::NonDecreasing(Xs(), m_checked, n);
+    }
+    m_checked = n;
+    return m_increasing;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+mpFXY::mpFXY(const wxString& name, int flags) : m_flags(flags) {
+    m_name = name;
+    m_type = mpLAYER_PLOT;
+}
+
+void mpFXY::Plot(wxDC& dc, mpWindow& w) {
+    const bool secondary = IsSecondary();
+    const double scaleY = secondary ? w.GetScaleY2() : w.GetScaleY();
+    const double posY = secondary ? w.GetPosY2() : w.GetPosY();
+    const int halfW = w.GetScrX() / 2, halfH = w.GetScrY() / 2;
+
+    dc.SetPen(m_pen);
+    Rewind();
+    DrawCurve(dc, w, scaleY, posY);
+    if (m_continuous) {
+        const int keyY = (secondary ? 25 : 10) - halfH;
+        dc.DrawLine(55 - halfW, keyY, 75 - halfW, keyY);
+    }
+    if (!secondary) DrawTitles(dc, w);
+    if (secondary ? w.GetMeasureSecondary() : w.GetMeasurePrimary())
+        DrawCursor(dc, w, scaleY, posY);
+    if (m_markerValid) dc.DrawRectangle(m_markerX - 5, m_markerY - 5, 10, 10);
+}
+
+void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
+    const mpSeriesData& data = Data();
+    const size_t n = data.Count();
+    if (n == 0) return;
+    const float* xs = data.Xs();
+    const float* ys = data.Ys();
+    const int halfW = w.GetScrX() / 2, halfH = w.GetScrY() / 2;
+    const double scaleX = w.GetScaleX(), posX = w.GetPosX();
+    const PixelMap map{posX, scaleX, posY, scaleY};
+    // Points further out than the pen reaches cannot change a visible pixel.
+    const int margin = std::max(m_pen.GetWidth(), 1) + 2;
+
+    plotmath::IndexRange range{0, n};
+    if (scaleX > 0 && std::isfinite(scaleX) && data.XIncreasing())
+        range = plotmath::VisibleRange(xs, n, posX + (-halfW - margin) / scaleX,
+                                       posX + (halfW + margin) / scaleX);
+
+    if (m_continuous) {
+        ReduceM4(xs, ys, range.begin, range.end, map, m_reduced);
+        if (m_reduced.empty()) return;
+        const PixelPoint& p0 = m_reduced.front();
+        dc.DrawLine(p0.x, p0.y, p0.x, p0.y);
+        for (size_t k = 1; k < m_reduced.size(); ++k)
+            dc.DrawLine(m_reduced[k - 1].x, m_reduced[k - 1].y, m_reduced[k].x, m_reduced[k].y);
+        return;
+    }
+    m_dots.Reset(-halfW - margin, -halfH - margin, 2 * (halfW + margin) + 1,
+                 2 * (halfH + margin) + 1);
+    ReduceDots(xs, ys, range.begin, range.end, map, m_dots, m_reduced);
+    const bool wide = m_pen.GetWidth() > 1;
+    for (const PixelPoint& p : m_reduced) {
+        if (wide)
+            dc.DrawLine(p.x, p.y, p.x, p.y);
+        else
+            dc.DrawPoint(p.x, p.y);
+    }
+}
+
+void mpFXY::DrawTitles(wxDC& dc, mpWindow& w) {
+    if (m_name.IsEmpty()) return;
+    const int W = w.GetScrX(), H = w.GetScrY();
+    const int halfW = W / 2, halfH = H / 2;
+    wxCoord tx = 0, ty = 0;
+    m_font.SetPointSize(11);
+    dc.SetFont(m_font);
+    dc.GetTextExtent(m_name, &tx, &ty);
+    switch (m_flags & 3) {
+    case mpALIGN_TITLE_TOP: dc.DrawText(m_name, 10 - tx / 2, 6 - halfH); break;
+    case mpALIGN_TITLE_LEFT: dc.DrawText(m_name, 8 - halfW, 6 - halfH); break;
+    case mpALIGN_TITLE_BOTTOM_LEFT: dc.DrawText(m_name, 8 - halfW, halfH - ty - 6); break;
+    default: dc.DrawText(m_name, halfW - tx - 8, halfH - ty - 6); break;
+    }
+    if (!m_subtitle.IsEmpty()) {
+        m_font.SetPointSize(10);
+        dc.SetFont(m_font);
+        dc.GetTextExtent(m_subtitle, &tx, &ty);
+        dc.DrawText(m_subtitle, 10 - tx / 2, 20 - halfH);
+    }
+    if (!m_footer.IsEmpty()) {
+        m_font.SetPointSize(8);
+        dc.SetFont(m_font);
+        dc.GetTextExtent(m_footer, &tx, &ty);
+        dc.DrawText(m_footer, 60 - halfW, halfH - ty);
+    }
+}
+
+void mpFXY::DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY) {
+    Rewind();
+    const int W = w.GetScrX(), H = w.GetScrY();
+    const int cx = w.GetMouseX() - W / 2;
+    const double xValue = cx / w.GetScaleX() + w.GetPosX();
+    const mpSeriesData& data = Data();
+    const size_t n = data.Count();
+    const size_t i = plotmath::NearestIndex(data.Xs(), data.Ys(), n, xValue, data.XIncreasing());
+    double x = 0, y = 0;
+    if (i >= n || !GetXYAt(i, x, y)) return;
+    const int py = PixelY(y, posY, scaleY);
+
+    // Both lines reach across the whole area whatever its shape.
+    const int reach = std::max(W, H);
+    dc.SetPen(*wxGREY_PEN);
+    dc.DrawLine(cx, -reach, cx, reach);
+    dc.DrawLine(-reach, py, reach, py);
+
+    m_markerValue = y;
+    m_markerX = cx;
+    m_markerY = py;
+    m_markerValid = true;
+
+    wxCommandEvent event(mpEVT_MEASURE, -1);
+    event.SetEventObject(&w);
+    if (IsSecondary()) {
+        event.SetInt(2);
+        event.SetString(wxString::Format("%f ", y));
+    } else {
+        event.SetInt(1);
+        event.SetString(wxString::Format("%f %f", x, y));
+    }
+    if (wxWindow* parent = w.GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+mpScale::mpScale(const wxString& name, int align, bool ticks, bool secondaryRoom)
+    : m_align(align), m_ticks(ticks), m_secondaryRoom(secondaryRoom) {
+    m_name = name;
+    m_type = mpLAYER_AXIS;
+    m_pen = *wxGREY_PEN;
+}
+
+mpScaleX::mpScaleX(const wxString& name, int align, bool ticks, bool secondaryRoom)
+    : mpScale(name, align, ticks, secondaryRoom) {
+    m_font = *wxNORMAL_FONT;
+}
+
+namespace {
+void SetPenStyle(wxDC& dc, wxPen& pen, wxPenStyle style) {
+    pen.SetStyle(style);
+    dc.SetPen(pen);
+}
+} // namespace
+
+void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
+    const int W = w.GetScrX(), H = w.GetScrY();
+    const int halfW = W / 2, halfH = H / 2;
+    int orgy = 0;
+    switch (m_align) {
+    case mpALIGN_BORDER_TOP: orgy = 10 - halfH; break;
+    case mpALIGN_CENTER: orgy = ToPixel(w.GetPosY() * w.GetScaleY()); break;
+    case mpALIGN_PROGRAM: orgy = halfH - 35; break;
+    case mpALIGN_BORDER_NEAR: orgy = halfH - 1; break;
+    case mpALIGN_BORDER_FAR: orgy = -halfH; break;
+    default: break;
+    }
+    dc.SetPen(m_pen);
+    dc.SetFont(m_font);
+    dc.DrawLine(-halfW, orgy, halfW, orgy);
+
+    const bool near = m_align == mpALIGN_BORDER_NEAR;
+    const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleX(), w.GetPosX(), halfW);
+    double last = -65535;
+    for (const double n : ticks.values) {
+        const int p = PixelX(n, w.GetPosX(), w.GetScaleX());
+        if (!(p > 50 - halfW && (p < halfW - 50 || !m_secondaryRoom))) continue;
+        if (m_ticks) {
+            dc.DrawLine(p, orgy, p, near ? orgy - 4 : orgy + 4);
+        } else {
+            SetPenStyle(dc, m_pen, wxPENSTYLE_DOT);
+            dc.DrawLine(p, 30 - halfH, p, orgy);
+            SetPenStyle(dc, m_pen, wxPENSTYLE_SOLID);
+        }
+        const wxString label = Wx(plotmath::TimeLabel(n));
+        wxCoord tx = 0, ty = 0;
+        dc.GetTextExtent(label, &tx, &ty);
+        if (p - tx / 2 - last > 64) {
+            dc.DrawText(label, p - tx / 2, near ? orgy - ty - 4 : orgy + 4);
+            last = p + tx / 2;
+        }
+    }
+    if (m_align != mpALIGN_BORDER_TOP) {
+        wxCoord tx = 0, ty = 0;
+        dc.GetTextExtent(m_name, &tx, &ty);
+        if (near)
+            dc.DrawText(m_name, halfW - tx - 4, orgy - 2 * ty - 4);
+        else
+            dc.DrawText(m_name, 0, orgy + ty);
+    }
+}
+
+mpScaleY::mpScaleY(const wxString& name, int align, bool ticks, bool secondaryRoom)
+    : mpScale(name, align, ticks, secondaryRoom), m_caption(name.BeforeFirst(' ')) {
+    m_font = *wxSMALL_FONT;
+}
+
+void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
+    const int W = w.GetScrX(), H = w.GetScrY();
+    const int halfW = W / 2, halfH = H / 2;
+    int orgx = 0;
+    switch (m_align) {
+    case mpALIGN_BORDER_TOP: orgx = halfW - 20; break;
+    case mpALIGN_CENTER: orgx = -ToPixel(w.GetPosX() * w.GetScaleX()); break;
+    case mpALIGN_PROGRAM: orgx = 50 - halfW; break;
+    case mpALIGN_BORDER_NEAR: orgx = -halfW; break;
+    case mpALIGN_BORDER_FAR: orgx = halfW - 1; break;
+    default: break;
+    }
+    dc.SetPen(m_pen);
+    dc.SetFont(m_font);
+    dc.DrawLine(orgx, -halfH, orgx, halfH);
+
+    const bool near = m_align == mpALIGN_BORDER_NEAR;
+    const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleY(), w.GetPosY(), halfH);
+    double last = 65536;
+    for (const double n : ticks.values) {
+        const int p = PixelY(n, w.GetPosY(), w.GetScaleY());
+        if (!(30 - halfH < p && p < halfH - 30)) continue;
+        if (m_ticks) {
+            if (near)
+                dc.DrawLine(orgx, p, orgx + 4, p);
+            else
+                dc.DrawLine(orgx - 4, p, orgx, p);
+        } else {
+            SetPenStyle(dc, m_pen, wxPENSTYLE_DOT);
+            dc.DrawLine(orgx, p, m_secondaryRoom ? halfW - 50 : halfW, p);
+            SetPenStyle(dc, m_pen, wxPENSTYLE_SOLID);
+        }
+        const wxString label = Wx(plotmath::ValueLabel(n, ticks.dig));
+        wxCoord tx = 0, ty = 0;
+        dc.GetTextExtent(label, &tx, &ty);
+        if (ty / 2 + last - p > 32) {
+            dc.DrawText(label, near ? orgx + 4 : orgx - tx - 4, p - ty / 2);
+            last = p - ty / 2;
+        }
+    }
+    if (m_align == mpALIGN_BORDER_TOP) return;
+    wxCoord tx = 0, ty = 0;
+    dc.GetTextExtent(m_name, &tx, &ty);
+    if (near) {
+        dc.DrawText(m_name, orgx - tx - 4, ty - halfH + 4);
+        return;
+    }
+    if (m_align == mpALIGN_BORDER_FAR)
+        dc.DrawText(m_name, orgx - tx - 4, 4 - halfH);
+    else
+        dc.DrawRotatedText(m_name, orgx - 48, tx / 2, 90);
+    dc.GetTextExtent(m_caption, &tx, &ty);
+    dc.DrawText(m_caption, 80 - halfW, 10 - halfH - ty / 2);
+}
+
+mpScaleYVorn::mpScaleYVorn(const wxString& name, int align, bool ticks)
+    : mpScale(name, align, ticks, false) {
+    m_font = *wxSMALL_FONT;
+}
+
+void mpScaleYVorn::Plot(wxDC& dc, mpWindow& w) {
+    const int W = w.GetScrX(), H = w.GetScrY();
+    const int halfW = W / 2, halfH = H / 2;
+    m_pen = *wxGREY_PEN;
+    dc.SetPen(m_pen);
+    dc.SetFont(m_font);
+    int orgx = 0;
+    switch (m_align) {
+    case mpALIGN_BORDER_TOP: orgx = halfW - 20; break;
+    case mpALIGN_CENTER: orgx = -ToPixel(w.GetPosX() * w.GetScaleX()); break;
+    case mpALIGN_PROGRAM: orgx = 40 - halfW; break;
+    case mpALIGN_BORDER_NEAR: orgx = -halfW; break;
+    case mpALIGN_BORDER_FAR: orgx = halfW - 50; break;
+    default: break;
+    }
+    dc.DrawLine(orgx, -halfH, orgx, halfH);
+
+    const bool near = m_align == mpALIGN_BORDER_NEAR;
+    const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleY2(), w.GetPosY2(), halfH);
+    double last = 65536;
+    for (const double n : ticks.values) {
+        const int p = PixelY(n, w.GetPosY2(), w.GetScaleY2());
+        if (!(p < halfH - 30)) continue;
+        if (m_ticks) {
+            dc.DrawLine(orgx + 4, p, orgx, p);
+        } else {
+            SetPenStyle(dc, m_pen, wxPENSTYLE_DOT);
+            dc.DrawLine(-W, p, W, p);
+            SetPenStyle(dc, m_pen, wxPENSTYLE_SOLID);
+        }
+        const wxString label = Wx(plotmath::ValueLabel1(n));
+        wxCoord tx = 0, ty = 0;
+        dc.GetTextExtent(label, &tx, &ty);
+        if (ty / 2 + last - p > 32) {
+            dc.DrawText(label, near ? orgx + 4 : orgx + 6, p - ty / 2);
+            last = p - ty / 2;
+        }
+    }
+    if (m_align == mpALIGN_BORDER_TOP) return;
+    wxCoord tx = 0, ty = 0;
+    dc.GetTextExtent(m_name, &tx, &ty);
+    if (near) {
+        dc.DrawText(m_name, orgx - tx - 4, ty - halfH + 4);
+        return;
+    }
+    if (m_align == mpALIGN_BORDER_FAR)
+        dc.DrawRotatedText(m_name, halfW - 5, -tx / 2, -90);
+    else
+        dc.DrawText(m_name, orgx + 4, 4 - halfH);
+    const wxString word = m_name.BeforeFirst(' ');
+    dc.GetTextExtent(word, &tx, &ty);
+    dc.DrawText(word, 80 - halfW, 25 - halfH - ty / 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+mpInfoLayer::mpInfoLayer(const wxRect& rect, const wxBrush* brush) : m_dim(rect) {
+    m_type = mpLAYER_INFO;
+    if (brush) m_brush = *brush;
+}
+
+mpInfoLegend::mpInfoLegend(const wxRect& rect, const wxBrush* brush) : mpInfoLayer(rect, brush) {}
+
+void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
+    if (!m_visible) return;
+    const int x = ToPixel(w.GetLegendOffsetX());
+    const int y = ToPixel(w.GetLegendOffsetY());
+    if (m_brush.IsOk()) dc.SetBrush(m_brush);
+    dc.SetFont(m_font);
+
+    struct Entry {
+        const mpLayer* layer;
+        wxString text;
+        wxCoord ty;
+    };
+    std::vector<Entry> entries;
+    int width = 20, height = 5;
+    for (const auto& [key, layer] : w.GetLayers()) {
+        if (layer->GetLayerType() != mpLAYER_PLOT || !layer->IsVisible() ||
+            !layer->IsMarkerValid())
+            continue;
+        const wxString text = layer->GetLegendName() +
+                              Wx(plotmath::LegendValue(layer->GetMarkerValue())) +
+                              layer->GetUnit();
+        wxCoord tx = 0, ty = 0;
+        dc.GetTextExtent(text, &tx, &ty);
+        if (tx + 20 >= width) width = tx + 25;
+        height += ty;
+        entries.push_back({layer, text, ty});
+    }
+    if (entries.empty()) return;
+    dc.SetPen(m_pen);
+    dc.SetBrush(*wxLIGHT_GREY_BRUSH);
+    dc.DrawRectangle(x, y, width, height + 5);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const int ty = entries[k].ty;
+        const int row = y + static_cast<int>(k) * ty;
+        dc.SetPen(entries[k].layer->GetPen());
+        dc.DrawLine(x + 5, row + ty / 2 + 5, x + 15, row + ty / 2 + 5);
+        dc.DrawText(entries[k].text, x + 20, row + 5);
+    }
+}

@@ -1,0 +1,304 @@
+#include "plot/mpWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/intl.h>
+
+wxIMPLEMENT_ABSTRACT_CLASS(mpWindow, wxScrolledWindow);
+
+wxBEGIN_EVENT_TABLE(mpWindow, wxScrolledWindow)
+    EVT_PAINT(mpWindow::OnPaint)
+    EVT_SIZE(mpWindow::OnSize)
+    EVT_LEFT_DOWN(mpWindow::OnMouseLeftDown)
+    EVT_LEFT_UP(mpWindow::OnMouseLeftRelease)
+    EVT_MOTION(mpWindow::OnMouseMove)
+    EVT_RIGHT_DOWN(mpWindow::OnMouseRightDown)
+    EVT_RIGHT_UP(mpWindow::OnMouseRightRelease)
+    EVT_MIDDLE_UP(mpWindow::OnMouseRightRelease)
+    EVT_MOUSEWHEEL(mpWindow::OnMouseWheel)
+    EVT_SCROLLWIN(mpWindow::OnScroll)
+    EVT_MENU(mpID_CENTER, mpWindow::OnCenter)
+    EVT_MENU(mpID_FIT, mpWindow::OnFit)
+    EVT_MENU(mpID_ZOOM_IN, mpWindow::OnZoomIn)
+    EVT_MENU(mpID_ZOOM_OUT, mpWindow::OnZoomOut)
+wxEND_EVENT_TABLE()
+
+namespace {
+constexpr double kZoomFactor = 1.1;
+// Scroll ranges are ints; keep extreme zoom well inside them.
+constexpr double kScrollLimit = 1e6;
+
+int ScrollUnits(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(v, 0.0, kScrollLimit));
+}
+} // namespace
+
+mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                   long style)
+    : wxScrolledWindow(parent, id, pos, size, style) {
+    m_popmenu.Append(mpID_CENTER, _("Center"), _("Center plot view to this position"));
+    m_popmenu.Append(mpID_FIT, _("Fit"), _("Set plot view to show all items"));
+    m_popmenu.Append(mpID_ZOOM_IN, _("Zoom in"), _("Zoom in plot view."));
+    m_popmenu.Append(mpID_ZOOM_OUT, _("Zoom out"), _("Zoom out plot view."));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(*wxWHITE);
+    SetMinSize(wxSize(64, 64));
+    SetScrollRate(1, 1);
+}
+
+mpWindow::~mpWindow() = default;
+
+bool mpWindow::AddLayer(mpLayer* layer) {
+    if (!layer) return false;
+    // The key is the number of layers; should that key still be taken (a middle key was
+    // removed), the next free one keeps the taken layer from being dropped.
+    int key = CountLayers();
+    while (m_layers.count(key))
+        ++key;
+    m_layers[key] = layer;
+    UpdateAll();
+    return true;
+}
+
+void mpWindow::RemoveLayerAt(int key) {
+    m_layers.erase(key);
+    UpdateAll();
+}
+
+mpLayer* mpWindow::GetLayer(int key) const {
+    if (key < 0 || key >= CountLayers()) return nullptr;
+    const auto it = m_layers.find(key);
+    return it == m_layers.end() ? nullptr : it->second;
+}
+
+bool mpWindow::UpdateBBox() {
+    bool first = true;
+    for (const auto& [key, layer] : m_layers) {
+        if (!layer->HasBBox()) continue;
+        if (first) {
+            m_minX = layer->GetMinX();
+            m_maxX = layer->GetMaxX();
+            m_minY = layer->GetMinY();
+            m_maxY = layer->GetMaxY();
+            first = false;
+        } else {
+            m_minY2 = layer->GetMinY();
+            m_maxY2 = layer->GetMaxY();
+        }
+    }
+    return !first;
+}
+
+void mpWindow::UpdateScrollbars() {
+    const wxSize size = GetClientSize();
+    const int w = size.GetWidth(), h = size.GetHeight();
+    const int virtW = ScrollUnits((m_maxX - m_minX) * m_view.scaleX);
+    const int virtH = ScrollUnits((m_maxY - m_minY) * m_view.scaleY);
+    const int thumbX = ScrollUnits((m_view.posX - m_minX) * m_view.scaleX - w / 2);
+    const int thumbY = ScrollUnits((m_maxY - m_view.posY) * m_view.scaleY - h / 2);
+    // Setting the thumbs moves no view: the guard keeps ScrollWindow from reading them back.
+    m_settingScroll = true;
+    SetVirtualSize(virtW, virtH);
+    Scroll(thumbX, thumbY);
+    m_settingScroll = false;
+}
+
+void mpWindow::ScrollWindow(int, int, const wxRect*) {
+    // Every pixel is repainted from the view anyway; nothing to move.
+    if (!m_settingScroll) Refresh(false);
+}
+
+void mpWindow::OnScroll(wxScrollWinEvent& event) {
+    const int orient = event.GetOrientation();
+    const wxSize size = GetClientSize();
+    const int page = orient == wxHORIZONTAL ? size.GetWidth() : size.GetHeight();
+    const int range = GetScrollRange(orient);
+    int thumb = GetScrollPos(orient);
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_SCROLLWIN_THUMBTRACK || type == wxEVT_SCROLLWIN_THUMBRELEASE)
+        thumb = event.GetPosition();
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        thumb -= 10;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        thumb += 10;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        thumb -= page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        thumb += page;
+    else if (type == wxEVT_SCROLLWIN_TOP)
+        thumb = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        thumb = range;
+    thumb = std::clamp(thumb, 0, std::max(range - page, 0));
+    if (orient == wxHORIZONTAL) {
+        if (m_view.scaleX != 0) m_view.posX = (size.GetWidth() / 2 + thumb) / m_view.scaleX + m_minX;
+    } else {
+        if (m_view.scaleY != 0)
+            m_view.posY = m_maxY - (size.GetHeight() / 2 + thumb) / m_view.scaleY;
+    }
+    UpdateAll();
+}
+
+void mpWindow::UpdateAll() {
+    if (UpdateBBox()) UpdateScrollbars();
+    Refresh(false);
+}
+
+void mpWindow::Fit() {
+    if (!UpdateBBox()) return;
+    const wxSize size = GetClientSize();
+    const plotmath::BBox box{m_minX, m_maxX, m_minY, m_maxY, m_minY2, m_maxY2};
+    m_view = plotmath::FitView(m_view, box, size.GetWidth(), size.GetHeight());
+    UpdateAll();
+}
+
+void mpWindow::ZoomIn() {
+    m_view.scaleX *= kZoomFactor;
+    m_view.scaleY *= kZoomFactor;
+    UpdateAll();
+}
+
+void mpWindow::ZoomOut() {
+    m_view.scaleX /= kZoomFactor;
+    m_view.scaleY /= kZoomFactor;
+    UpdateAll();
+}
+
+void mpWindow::SetMeasurePrimary(bool on) {
+    m_measurePrimary = on;
+    SetCursor(on ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+}
+
+void mpWindow::SetMeasureSecondary(bool on) {
+    m_measureSecondary = on;
+    SetCursor(on ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+}
+
+void mpWindow::Render(wxDC& dc, wxSize size) {
+    m_scrX = size.GetWidth();
+    m_scrY = size.GetHeight();
+    dc.SetDeviceOrigin(0, 0);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(0, 0, m_scrX, m_scrY);
+    dc.SetDeviceOrigin(m_scrX / 2, m_scrY / 2);
+    for (const auto& [key, layer] : m_layers)
+        layer->Plot(dc, *this);
+    dc.SetDeviceOrigin(0, 0);
+}
+
+void mpWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC paintDC(this);
+    const wxSize size = GetClientSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
+    if (!m_buffer.IsOk() || m_buffer.GetSize() != size) m_buffer.Create(size);
+    wxMemoryDC dc(m_buffer);
+    Render(dc, size);
+    paintDC.Blit(0, 0, size.GetWidth(), size.GetHeight(), &dc, 0, 0);
+}
+
+wxBitmap mpWindow::CaptureBitmap() {
+    const wxSize size = GetClientSize();
+    // Drawn afresh rather than read back from the screen (which GTK cannot do reliably); a
+    // pending repaint would produce these same pixels.
+    wxBitmap bmp(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1));
+    wxMemoryDC dc(bmp);
+    Render(dc, size);
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+void mpWindow::OnSize(wxSizeEvent& event) {
+    UpdateAll();
+    event.Skip();
+}
+
+void mpWindow::OnMouseLeftDown(wxMouseEvent& event) {
+    m_mouseX = event.GetX();
+    m_mouseY = event.GetY();
+    if (m_measurePrimary || m_measureSecondary) UpdateAll();
+    event.Skip();
+}
+
+void mpWindow::OnMouseLeftRelease(wxMouseEvent& event) { event.Skip(); }
+
+void mpWindow::OnMouseMove(wxMouseEvent& event) {
+    if (event.LeftIsDown()) {
+        const int dx = event.GetX() - m_mouseX;
+        const int dy = event.GetY() - m_mouseY;
+        m_mouseX = event.GetX();
+        m_mouseY = event.GetY();
+        m_legendOffsetX += dx;
+        m_legendOffsetY += dy;
+        UpdateAll();
+    } else if (event.RightIsDown()) {
+        m_mouseMovedAfterRightClick = true;
+        const int dx = event.GetX() - m_rightClick.x;
+        const int dy = event.GetY() - m_rightClick.y;
+        m_rightClick = event.GetPosition();
+        if (m_view.scaleX != 0) m_view.posX -= dx / m_view.scaleX;
+        if (m_view.scaleY != 0) m_view.posY += dy / m_view.scaleY;
+        if (m_view.scaleY2 != 0) m_view.posY2 += dy / m_view.scaleY2;
+        UpdateAll();
+    }
+    event.Skip();
+}
+
+void mpWindow::OnMouseRightDown(wxMouseEvent& event) {
+    m_rightClick = event.GetPosition();
+    m_mouseMovedAfterRightClick = false;
+    static const wxCursor sizing(wxCURSOR_SIZING);
+    SetCursor(sizing);
+}
+
+void mpWindow::OnMouseRightRelease(wxMouseEvent& event) {
+    SetCursor(*wxSTANDARD_CURSOR);
+    if (m_mouseMovedAfterRightClick) return;
+    m_clickedX = event.GetX();
+    m_clickedY = event.GetY();
+    ShowPopupMenu(event.GetPosition());
+}
+
+void mpWindow::ShowPopupMenu(const wxPoint& at) { PopupMenu(&m_popmenu, at); }
+
+void mpWindow::OnMouseWheel(wxMouseEvent& event) {
+    const int rotation = event.GetWheelRotation();
+    if (event.ControlDown()) {
+        if (rotation > 0)
+            ZoomIn();
+        else
+            ZoomOut();
+        return;
+    }
+    if (event.ShiftDown()) {
+        if (m_view.scaleX != 0) m_view.posX -= rotation / m_view.scaleX;
+    } else {
+        if (m_view.scaleY != 0) m_view.posY += rotation / m_view.scaleY;
+    }
+    UpdateAll();
+}
+
+void mpWindow::CenterAt(int clickX, int clickY) {
+    const wxSize size = GetClientSize();
+    if (m_view.scaleX != 0) m_view.posX += (clickX - size.GetWidth() / 2) / m_view.scaleX;
+    if (m_view.scaleY != 0) m_view.posY += (size.GetHeight() / 2 - clickY) / m_view.scaleY;
+}
+
+void mpWindow::OnCenter(wxCommandEvent&) {
+    CenterAt(m_clickedX, m_clickedY);
+    UpdateAll();
+}
+
+void mpWindow::OnFit(wxCommandEvent&) { Fit(); }
+
+void mpWindow::OnZoomIn(wxCommandEvent&) {
+    CenterAt(m_clickedX, m_clickedY);
+    ZoomIn();
+}
+
+void mpWindow::OnZoomOut(wxCommandEvent&) { ZoomOut(); }

@@ -1,0 +1,381 @@
+#include "GuiTest.h"
+
+#include <wx/dcmemory.h>
+
+#include "app/Config.h"
+#include "app/MainFrame.h"
+#include "plot/PenDialog.h"
+#include "plot/mpWindow.h"
+#include "widgets/kwxLCD.h"
+#include "widgets/wxVornButton.h"
+
+// Answers "Plot Line Style": records the preselected item, picks another, ends with an id.
+template <> class wxExpectModal<PenDialog> : public wxExpectModalBase<PenDialog> {
+public:
+    explicit wxExpectModal(int selection, int id = wxID_OK, int* preselected = nullptr)
+        : m_selection(selection), m_id(id), m_preselected(preselected) {}
+
+protected:
+    int OnInvoked(PenDialog* dlg) const override {
+        if (m_preselected) *m_preselected = dlg->GetChoice()->GetSelection();
+        dlg->GetChoice()->SetSelection(m_selection);
+        return m_id;
+    }
+
+private:
+    int m_selection;
+    int m_id;
+    int* m_preselected;
+};
+
+namespace {
+
+const wxSize kRenderSize(600, 300);
+
+// Five samples one second apart; pressure and volume distinct from flow.
+Storage MakeRecord(const std::string& title, int serial, int flowUnit = 1, char unit = 'p') {
+    Storage r("01/02/2024 10:20:30", 1000, flowUnit, false);
+    r.SetTitle(title);
+    r.SetInfo("pump test");
+    r.SetSerialNumber(serial);
+    r.SetPressureUnit(unit);
+    for (int k = 1; k <= 5; ++k) r.AddSample(float(k), 10.4f * k, 1.111f * k, 0.25f * k);
+    return r;
+}
+
+class PlotViewTest : public FrameTest {
+protected:
+    std::vector<mpLayer*> Layers() const {
+        std::vector<mpLayer*> layers;
+        for (int key = 0; key < frame->m_plot->CountLayers(); ++key)
+            layers.push_back(frame->m_plot->GetLayer(key));
+        return layers;
+    }
+    std::vector<mpLayer*> Series() const {
+        return {frame->m_flowSeries, frame->m_volumeSeries, frame->m_pressureSeries,
+                frame->m_pressureSeriesVorn};
+    }
+    void SetView(bool flow, bool volume, bool pressure) {
+        frame->m_flowShown = flow;
+        frame->m_volumeShown = volume;
+        frame->m_pressureShown = pressure;
+        frame->RebuildPlotLayers();
+        frame->m_plot->Fit();
+    }
+    // Puts the cursor on time t and paints the plot, which reports the measured points.
+    void MeasureAt(double t) {
+        mpWindow* plot = frame->m_plot;
+        plot->SetMouseX(int(kRenderSize.x / 2 + (t - plot->GetPosX()) * plot->GetScaleX()));
+        wxBitmap bitmap(kRenderSize);
+        wxMemoryDC dc(bitmap);
+        plot->Render(dc, kRenderSize);
+    }
+    void PlotOneRecord() {
+        frame->m_records.push_back(MakeRecord("Memory", 0));
+        frame->PlotRecord(0);
+    }
+};
+
+TEST_F(PlotViewTest, EachViewHoldsItsLayersInOrder) {
+    MainFrame* f = frame;
+    struct Case {
+        bool flow, volume, pressure;
+        std::vector<mpLayer*> layers;
+        mpLayer* left;
+        const char* leftName;
+    };
+    const Case cases[] = {
+        {true, false, false, {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_legend},
+         f->m_flowSeries, "Flow"},
+        {true, false, true,
+         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_pressureAxis,
+          f->m_pressureSeriesVorn, f->m_legend},
+         f->m_flowSeries, "Flow"},
+        {false, true, false, {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_legend},
+         f->m_volumeSeries, "Volume"},
+        {false, true, true,
+         {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_pressureAxis,
+          f->m_pressureSeriesVorn, f->m_legend},
+         f->m_volumeSeries, "Volume"},
+        {false, false, true,
+         {f->m_timeAxis, f->m_pressureAxisPlain, f->m_pressureSeries, f->m_legend},
+         f->m_pressureSeries, "Pressure"},
+        {false, false, false, {}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.flow << c.volume << c.pressure);
+        SetView(c.flow, c.volume, c.pressure);
+        EXPECT_EQ(Layers(), c.layers);
+        if (c.layers.empty()) continue;
+        EXPECT_EQ(c.left->GetLegendName(), c.leftName);
+        const bool room = c.pressure && (c.flow || c.volume);
+        EXPECT_EQ(f->m_timeAxis->GetSecondaryRoom(), room);
+        if (room) {
+            EXPECT_EQ(f->m_pressureSeriesVorn->GetLegendName(), "Pressure");
+            EXPECT_TRUE(static_cast<mpScale*>(f->m_plot->GetLayer(1))->GetSecondaryRoom());
+        }
+    }
+}
+
+TEST_F(PlotViewTest, StartsWithTheFlowView) {
+    EXPECT_EQ(Layers(), (std::vector<mpLayer*>{frame->m_timeAxis, frame->m_flowAxis,
+                                               frame->m_flowSeries, frame->m_legend}));
+    EXPECT_TRUE(frame->m_plotFlowButton->IsLatched());
+    EXPECT_EQ(frame->m_flowAxis->GetCaption(), "Flow");
+    EXPECT_EQ(frame->m_sampleLineWidth, 6);
+    EXPECT_EQ(frame->m_lineWidth, 2);
+    for (mpLayer* s : Series()) EXPECT_TRUE(s->GetContinuity());
+}
+
+TEST_F(PlotViewTest, CurveTogglesSwitchFlagsButtonsAndView) {
+    SendCommand(frame, ID_PLOT_VOLUME);
+    SendCommand(frame, ID_PLOT_VOLUME);
+    EXPECT_TRUE(frame->m_volumeShown);
+    EXPECT_FALSE(frame->m_flowShown);
+    EXPECT_TRUE(frame->m_plotVolumeButton->IsLatched());
+    EXPECT_FALSE(frame->m_plotFlowButton->IsLatched());
+    EXPECT_EQ(frame->m_plot->GetLayer(2), frame->m_volumeSeries);
+
+    SendCommand(frame, ID_PLOT_FLOW);
+    EXPECT_TRUE(frame->m_flowShown);
+    EXPECT_FALSE(frame->m_volumeShown);
+    EXPECT_FALSE(frame->m_plotVolumeButton->IsLatched());
+    EXPECT_EQ(frame->m_plot->GetLayer(2), frame->m_flowSeries);
+
+    SendCommand(frame, ID_PLOT_PRESSURE);
+    EXPECT_TRUE(frame->m_plotPressureButton->IsLatched());
+    EXPECT_EQ(frame->m_plot->CountLayers(), 6);
+    SendCommand(frame, ID_PLOT_PRESSURE);
+    EXPECT_FALSE(frame->m_plotPressureButton->IsLatched());
+
+    // Flow off with pressure off: nothing left to show.
+    SendCommand(frame, ID_PLOT_FLOW);
+    EXPECT_EQ(frame->m_plot->CountLayers(), 0);
+    EXPECT_FALSE(frame->m_plotFlowButton->IsLatched());
+}
+
+TEST_F(PlotViewTest, GridSwitchesTicksOfEveryAxisButTheRight) {
+    SendCommand(frame, ID_GRID);
+    EXPECT_TRUE(frame->m_gridButton->IsLatched());
+    const std::vector<mpScale*> ticked{frame->m_timeAxis, frame->m_flowAxis, frame->m_volumeAxis,
+                                       frame->m_pressureAxisPlain};
+    for (mpScale* axis : ticked)
+        EXPECT_FALSE(axis->GetTicks());
+    EXPECT_TRUE(frame->m_pressureAxis->GetTicks());
+    SendCommand(frame, ID_GRID);
+    EXPECT_TRUE(frame->m_timeAxis->GetTicks());
+    EXPECT_FALSE(frame->m_gridButton->IsLatched());
+}
+
+TEST_F(PlotViewTest, PlotRecordSetsTitlesFooterAndData) {
+    frame->m_records.push_back(MakeRecord("Memory", 4711));
+    frame->m_records.push_back(MakeRecord("", 0, 0, 'b'));
+
+    frame->PlotRecord(0);
+    EXPECT_EQ(frame->m_plottedRecord, 0);
+    for (mpLayer* s : Series()) {
+        EXPECT_EQ(s->GetName(), "Memory 01/02/2024 10:20:30");
+        EXPECT_EQ(s->GetSubtitle(), "pump test");
+        EXPECT_EQ(s->GetFooter(), "Corvane Serial No. 4711");
+    }
+    EXPECT_EQ(frame->m_flowSeries->GetCount(), 5u);
+    EXPECT_EQ(frame->m_pressureSeriesVorn->GetCount(), 5u);
+    EXPECT_EQ(frame->m_flowAxis->GetName(), "Flow (Litre/min)");
+
+    // The series refer to the record's data: a live record's growth shows without a copy.
+    frame->m_records[0].AddSample(6, 1, 1, 1);
+    EXPECT_EQ(frame->m_volumeSeries->GetCount(), 6u);
+
+    frame->PlotRecord(1);
+    for (mpLayer* s : Series()) {
+        EXPECT_EQ(s->GetName(), " 01/02/2024 10:20:30");
+        EXPECT_EQ(s->GetFooter(), "");
+    }
+
+    // Indices outside the records leave the plot as it was.
+    frame->PlotRecord(-1);
+    frame->PlotRecord(2);
+    EXPECT_EQ(frame->m_plottedRecord, 1);
+    EXPECT_EQ(frame->m_flowSeries->GetName(), " 01/02/2024 10:20:30");
+}
+
+TEST_F(PlotViewTest, MarkersSurviveRefreshOfTheSameRecordOnly) {
+    frame->m_records.push_back(MakeRecord("A", 0));
+    frame->m_records.push_back(MakeRecord("B", 0));
+    frame->PlotRecord(0);
+    for (mpLayer* s : Series()) s->SetMarkerValid(true);
+    frame->PlotRecord(0);
+    for (mpLayer* s : Series()) EXPECT_TRUE(s->IsMarkerValid());
+    frame->PlotRecord(1);
+    for (mpLayer* s : Series()) EXPECT_FALSE(s->IsMarkerValid());
+    EXPECT_EQ(frame->m_lastMarkedRecord, 1);
+}
+
+TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
+    frame->m_records.push_back(MakeRecord("G", 0, 0, 'p'));
+    frame->m_records.push_back(MakeRecord("L", 0, 1, 'b'));
+    struct Case {
+        int index;
+        bool volume;
+        uint8_t metric;
+        char unit;
+        const char *flowAxis, *volumeAxis, *pressureAxis, *flowLabel, *pressureLabel;
+    };
+    const Case cases[] = {
+        {0, false, 1, 'b', "Flow (Gallons/min)", "Gallons", "Pressure (psi)", "GPM", "PSI"},
+        {1, true, 0, 'p', "Flow (Litre/min)", "Litres", "Pressure (Bar)", "Litres", "Bar"},
+        {-1, false, 0, 'b', "Flow (Gallons/min)", "Gallons", "Pressure (Bar)", "GPM", "Bar"},
+        {-1, true, 1, 'p', "Flow (Litre/min)", "Litres", "Pressure (psi)", "Litres", "PSI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        g_flowUnitsMetric = c.metric;
+        g_pressureUnit = c.unit;
+        frame->m_flowShown = !c.volume;
+        frame->m_volumeShown = c.volume;
+        frame->ApplyUnitLabels(c.index);
+        EXPECT_EQ(frame->m_flowAxis->GetName(), c.flowAxis);
+        EXPECT_EQ(frame->m_volumeAxis->GetName(), c.volumeAxis);
+        EXPECT_EQ(frame->m_pressureAxis->GetName(), c.pressureAxis);
+        EXPECT_EQ(frame->m_pressureAxisPlain->GetName(), c.pressureAxis);
+        EXPECT_EQ(frame->m_flowUnitLabel->GetLabel(), c.flowLabel);
+        EXPECT_EQ(frame->m_pressureUnitLabel->GetLabel(), c.pressureLabel);
+        EXPECT_EQ(frame->m_pressureSeriesVorn->GetUnit(), c.pressureLabel);
+    }
+    ApplyConfig(ConfigValues{});
+}
+
+TEST_F(PlotViewTest, SamplesGiveEveryCurveTheRememberedWidth) {
+    int width = 1;
+    for (mpLayer* s : Series()) s->SetPen(wxPen(*wxGREEN, width++));
+    SendCommand(frame, ID_SAMPLES);
+    EXPECT_TRUE(frame->m_samplesButton->IsLatched());
+    for (mpLayer* s : Series()) {
+        EXPECT_EQ(s->GetPen().GetWidth(), 6);
+        EXPECT_EQ(s->GetPen().GetColour(), *wxGREEN);
+        EXPECT_FALSE(s->GetContinuity());
+    }
+    frame->m_lineWidth = 3;
+    SendCommand(frame, ID_SAMPLES);
+    for (mpLayer* s : Series()) {
+        EXPECT_EQ(s->GetPen().GetWidth(), 3);
+        EXPECT_TRUE(s->GetContinuity());
+    }
+}
+
+TEST_F(PlotViewTest, ColourChoiceGivesFivePixelPen) {
+    frame->m_pressureSeries->SetPen(wxPen(*wxRED, 1));
+    wxColourData seen;
+    wxTEST_DIALOG(SendMenu(frame, ID_COLOUR_PRESSURE),
+                  ExpectColour(wxColour(10, 200, 30), wxID_OK, &seen));
+    EXPECT_TRUE(seen.GetChooseFull());
+    EXPECT_EQ(seen.GetCustomColour(15), wxColour(240, 240, 240));
+    EXPECT_EQ(frame->m_colour, wxColour(10, 200, 30));
+    const std::vector<mpLayer*> pressure{frame->m_pressureSeries, frame->m_pressureSeriesVorn};
+    for (mpLayer* s : pressure) {
+        EXPECT_EQ(s->GetPen().GetWidth(), 5);
+        EXPECT_EQ(s->GetPen().GetColour(), wxColour(10, 200, 30));
+    }
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+
+    wxTEST_DIALOG(SendMenu(frame, ID_COLOUR_FLOW), ExpectColour(*wxBLACK, wxID_CANCEL));
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 2);
+}
+
+TEST_F(PlotViewTest, LineStyleSetsWidthAndRemembersIt) {
+    int preselected = -2;
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(3, wxID_OK, &preselected));
+    EXPECT_EQ(preselected, 1); // width 2
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(frame->m_sampleLineWidth, 4); // lines shown: remembered for the dots
+    EXPECT_EQ(frame->m_lineWidth, 2);
+
+    SendCommand(frame, ID_SAMPLES);
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_VOLUME), wxExpectModal<PenDialog>(0));
+    EXPECT_EQ(frame->m_volumeSeries->GetPen().GetWidth(), 1);
+    EXPECT_EQ(frame->m_lineWidth, 1); // dots shown: remembered for the lines
+
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_PRESSURE), wxExpectModal<PenDialog>(6));
+    EXPECT_EQ(frame->m_pressureSeries->GetPen().GetWidth(), 7);
+    EXPECT_EQ(frame->m_pressureSeriesVorn->GetPen().GetWidth(), 7);
+    EXPECT_EQ(frame->m_sampleLineWidth, 4);
+    EXPECT_EQ(frame->m_lineWidth, 1);
+
+    // Close, and Ok without an item, change nothing.
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(2, wxID_CANCEL));
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(wxNOT_FOUND));
+    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
+    EXPECT_EQ(frame->m_lineWidth, 1);
+}
+
+TEST_F(PlotViewTest, MeasureModesExcludeEachOther) {
+    SendCommand(frame, ID_MEASURE_FLOW);
+    EXPECT_TRUE(frame->m_measureFlow);
+    EXPECT_TRUE(frame->m_plot->GetMeasurePrimary());
+    EXPECT_TRUE(frame->m_measureFButton->IsLatched());
+    SendCommand(frame, ID_MEASURE_PRESSURE);
+    EXPECT_TRUE(frame->m_measurePressure);
+    EXPECT_TRUE(frame->m_plot->GetMeasureSecondary());
+    EXPECT_FALSE(frame->m_measureFlow);
+    EXPECT_FALSE(frame->m_plot->GetMeasurePrimary());
+    EXPECT_FALSE(frame->m_measureFButton->IsLatched());
+    SendCommand(frame, ID_MEASURE_PRESSURE);
+    EXPECT_FALSE(frame->m_measurePressure);
+    EXPECT_FALSE(frame->m_measurePButton->IsLatched());
+    EXPECT_EQ(frame->m_plot->CountLayers(), 4); // the view is rebuilt, not changed
+}
+
+TEST_F(PlotViewTest, MeasurePOnRightScaleSetsPressureOnly) {
+    PlotOneRecord();
+    SendCommand(frame, ID_PLOT_PRESSURE);
+    SendCommand(frame, ID_MEASURE_PRESSURE);
+    const wxString clock = frame->m_clock->GetValue();
+    MeasureAt(3);
+    EXPECT_EQ(frame->m_pressureDisplay->GetValue(), "3.33");
+    EXPECT_EQ(frame->m_records[0].GetPressureMeasurement(), "3.33");
+    EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), "");
+    EXPECT_EQ(frame->m_clock->GetValue(), clock);
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0");
+    EXPECT_TRUE(frame->m_pressureSeriesVorn->IsMarkerValid());
+    EXPECT_EQ(frame->m_pressureSeriesVorn->GetUnit(), "PSI");
+}
+
+TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
+    struct Case {
+        bool flow, volume, pressure;
+        wxString flowReadout, pressureReadout;
+        std::string flowText, pressureText;
+    };
+    const Case cases[] = {
+        {true, false, false, "42", "0.0", "42", ""},  // flow 41.6
+        {false, false, true, "0", "4.44", "", "4.44"}, // pressure-only: left scale is pressure
+        {false, true, false, "1", "0.0", "", ""},      // volume 1.0: readout only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.flow << c.volume << c.pressure);
+        TearDown();
+        SetUp();
+        PlotOneRecord();
+        SetView(c.flow, c.volume, c.pressure);
+        SendCommand(frame, ID_MEASURE_FLOW);
+        MeasureAt(4);
+        EXPECT_EQ(frame->m_flowDisplay->GetValue(), c.flowReadout);
+        EXPECT_EQ(frame->m_pressureDisplay->GetValue(), c.pressureReadout);
+        EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), c.flowText);
+        EXPECT_EQ(frame->m_records[0].GetPressureMeasurement(), c.pressureText);
+        EXPECT_EQ(frame->m_clock->GetValue(), "00:00:04");
+    }
+}
+
+TEST_F(PlotViewTest, MeasurementWithoutPlottedRecordWritesNoRecord) {
+    PlotOneRecord();
+    SendCommand(frame, ID_MEASURE_FLOW);
+    frame->m_plottedRecord = -1;
+    MeasureAt(2);
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "21");
+    EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), "");
+}
+
+} // namespace

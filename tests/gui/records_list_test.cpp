@@ -1,0 +1,253 @@
+#include "GuiTest.h"
+
+#include <wx/slider.h>
+
+#include "app/MainFrame.h"
+#include "data/FilterDialog.h"
+#include "widgets/wxVornButton.h"
+
+// Answers the filter dialog: moves the slider to a half-width the way a drag does (one scroll
+// event) and ends with the given id; reports the label it saw first.
+template <>
+class wxExpectModal<FilterDialog> : public wxExpectModalBase<FilterDialog> {
+public:
+    explicit wxExpectModal(int halfWidth, int id = wxID_OK, wxString* firstLabel = nullptr)
+        : m_halfWidth(halfWidth), m_id(id), m_firstLabel(firstLabel) {}
+
+protected:
+    int OnInvoked(FilterDialog* dlg) const override {
+        if (m_firstLabel) *m_firstLabel = dlg->LabelText();
+        wxSlider* slider = dlg->GetSlider();
+        EXPECT_EQ(slider->GetMin(), 1);
+        EXPECT_EQ(slider->GetMax(), 10);
+        slider->SetValue(m_halfWidth);
+        wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), m_halfWidth,
+                             wxHORIZONTAL);
+        scroll.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(scroll);
+        EXPECT_EQ(dlg->LabelText(), FilterLabelText(m_halfWidth));
+        return m_id;
+    }
+
+private:
+    int m_halfWidth;
+    int m_id;
+    wxString* m_firstLabel;
+};
+
+namespace {
+
+class RecordListTest : public FrameTest {
+protected:
+    // Records titled A, B, C... with a bump in the middle that the filter visibly smooths.
+    void AddRecords(int count) {
+        for (int i = 0; i < count; ++i) {
+            Storage s("12/05/2009 9:03:4" + std::to_string(i), 1000, 1, false);
+            s.SetTitle(std::string(1, char('A' + i)));
+            s.SetInfo("info " + std::to_string(i));
+            for (float v : {0.0f, 0.0f, 9.0f, 0.0f, 0.0f}) s.AddSample(float(s.GetSampleCount()), v, v, v);
+            frame->m_records.push_back(s);
+        }
+        frame->RefreshRecordList();
+        frame->m_saved = true;
+    }
+    // What a click does: focus and select one row only.
+    void Click(long row) {
+        for (long i = 0; i < frame->m_list->GetItemCount(); ++i)
+            if (i != row) frame->m_list->Select(i, false);
+        frame->m_list->Focus(row);
+        frame->m_list->Select(row);
+    }
+    std::vector<long> Selected() const {
+        std::vector<long> rows;
+        for (long i = frame->m_list->GetFirstSelected(); i >= 0;
+             i = frame->m_list->GetNextSelected(i))
+            rows.push_back(i);
+        return rows;
+    }
+    std::vector<wxString> Titles() const {
+        std::vector<wxString> titles;
+        for (long i = 0; i < frame->m_list->GetItemCount(); ++i)
+            titles.push_back(frame->m_list->GetItemText(i, 0));
+        return titles;
+    }
+    bool CommandsEnabled() const {
+        const bool on = frame->m_deleteButton->IsEnabled();
+        EXPECT_EQ(frame->m_titleButton->IsEnabled(), on);
+        EXPECT_EQ(frame->m_infoButton->IsEnabled(), on);
+        EXPECT_EQ(frame->m_dataMenu->IsEnabled(ID_EXPORT_CSV), on);
+        return on;
+    }
+};
+
+TEST_F(RecordListTest, RowsShowTheRecordTexts) {
+    Storage a("12/05/2009 9:03:41", 1000, 1, false);
+    a.SetTitle("Live");
+    for (int i = 0; i < 59; ++i) a.AddSample(float(i), 0, 0, i == 58 ? 12.7f : 0);
+    Storage b("nodate", 2000, 0, false);
+    b.SetTitle("Memory");
+    for (int i = 0; i < 1800; ++i) b.AddSample(float(i), 0, 0, 3.0f);
+    frame->m_records = {a, b};
+    frame->RefreshRecordList();
+
+    const char* expected[2][5] = {{"Live", "12/05/2009", "9:03:41", "00:59", "12"},
+                                  {"Memory", "nodate", "", "01:00:00", "3"}};
+    ASSERT_EQ(frame->m_list->GetItemCount(), 2);
+    for (long row = 0; row < 2; ++row)
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(frame->m_list->GetItemText(row, col), expected[row][col])
+                << "row " << row << " column " << col;
+
+    frame->m_records.pop_back();
+    frame->RefreshRecordList();
+    EXPECT_EQ(frame->m_list->GetItemCount(), 1);
+}
+
+TEST_F(RecordListTest, SelectionPlotsUnfilteredAndFollowsEnableRules) {
+    AddRecords(3);
+    EXPECT_FALSE(CommandsEnabled());
+    frame->m_records[1].ApplyFilter(true, 1);
+    frame->m_filterButton->SetLatched(true);
+
+    Click(1);
+    EXPECT_EQ(frame->CurrentRow(), 1);
+    EXPECT_EQ(frame->m_plottedRecord, 1);
+    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->m_filterButton->IsLatched());
+    EXPECT_FALSE(frame->m_records[1].IsFiltered());
+    EXPECT_TRUE(CommandsEnabled());
+
+    // A second selected row: no command acts (no dialog may open), nothing is replotted.
+    frame->m_list->Select(2);
+    EXPECT_EQ(frame->m_plottedRecord, 1);
+    for (int id : {ID_DELETE, ID_EDIT_TITLE, ID_ADDITIONAL_INFO}) SendCommand(frame, id);
+    EXPECT_EQ(frame->m_records.size(), 3u);
+    EXPECT_TRUE(frame->m_saved);
+
+    // Deselecting one of the two disables the commands although row 1 is still selected.
+    frame->m_list->Select(2, false);
+    EXPECT_EQ(Selected(), (std::vector<long>{1}));
+    EXPECT_FALSE(CommandsEnabled());
+}
+
+TEST_F(RecordListTest, EditingTitleAndInfo) {
+    struct Case {
+        int command;
+        const char* entered;
+        int answer;
+        const char* caption;
+        const char* title;
+        const char* info;
+        bool saved;
+    } cases[] = {
+        {ID_EDIT_TITLE, "Pump test", wxID_OK, "Change Title name", "Pump test", "info 1", false},
+        {ID_EDIT_TITLE, "", wxID_OK, "Change Title name", "-", "info 1", false},
+        {ID_EDIT_TITLE, "ignored", wxID_CANCEL, "Change Title name", "B", "info 1", true},
+        {ID_ADDITIONAL_INFO, "new note", wxID_OK, "Additional Info..", "B", "new note", false},
+        {ID_ADDITIONAL_INFO, "", wxID_OK, "Additional Info..", "B", "info 1", false},
+        {ID_ADDITIONAL_INFO, "ignored", wxID_CANCEL, "Additional Info..", "B", "info 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " \"" + c.entered + "\"");
+        frame->m_records.clear();
+        AddRecords(3);
+        Click(1);
+        wxString caption, initial;
+        ExpectTextEntry entry(c.entered, c.answer); // named: Capture() returns a reference
+        wxTEST_DIALOG(SendCommand(frame, c.command), entry.Capture(&caption, &initial));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(initial, c.command == ID_EDIT_TITLE ? "B" : "info 1");
+        EXPECT_EQ(frame->m_records[1].GetTitle(), c.title);
+        EXPECT_EQ(frame->m_records[1].GetInfo(), c.info);
+        EXPECT_EQ(frame->m_list->GetItemText(1, 0), c.title);
+        EXPECT_EQ(frame->m_saved, c.saved);
+        EXPECT_EQ(Selected(), (std::vector<long>{1}));
+        EXPECT_EQ(frame->CurrentRow(), 1);
+    }
+}
+
+TEST_F(RecordListTest, ActivatingARowEditsItsTitle) {
+    AddRecords(2);
+    Click(0);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_RECORD_LIST);
+    activated.SetEventObject(frame->m_list);
+    wxTEST_DIALOG(frame->m_list->GetEventHandler()->ProcessEvent(activated),
+                  ExpectTextEntry("Renamed"));
+    EXPECT_EQ(frame->m_records[0].GetTitle(), "Renamed");
+}
+
+TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
+    struct Case {
+        long row;
+        int plotted;
+        std::vector<wxString> titles;
+        std::vector<long> selected;
+        long focused;
+        int plottedAfter;
+    } cases[] = {
+        {0, 0, {"B", "C"}, {0}, 0, -1}, // the plotted record itself goes
+        {2, 1, {"A", "B"}, {1}, -1, 1}, // the focus goes to a row that no longer exists
+        {0, 2, {"B", "C"}, {0}, 0, 1},  // a record before the plotted one goes
+        {1, 0, {"A", "C"}, {0}, 1, 0},  // one after it goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("delete row " + std::to_string(c.row));
+        frame->m_records.clear();
+        AddRecords(3);
+        Click(c.row);
+        frame->PlotRecord(c.plotted); // as if the plot had been left on another record
+        SendCommand(frame, ID_DELETE);
+        EXPECT_EQ(Titles(), c.titles);
+        EXPECT_EQ(Selected(), c.selected);
+        EXPECT_EQ(frame->CurrentRow(), c.focused);
+        EXPECT_EQ(frame->m_plottedRecord, c.plottedAfter);
+        EXPECT_EQ(frame->m_lastMarkedRecord, c.plottedAfter);
+        EXPECT_FALSE(frame->m_saved);
+    }
+}
+
+TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {
+    AddRecords(2);
+    SendCommand(frame, ID_FILTER); // no current row: nothing changes
+    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->m_filterButton->IsLatched());
+    EXPECT_FALSE(frame->m_records[0].IsFiltered());
+
+    Click(0);
+    SendCommand(frame, ID_FILTER);
+    EXPECT_TRUE(frame->m_filterOn);
+    EXPECT_TRUE(frame->m_filterButton->IsLatched());
+    EXPECT_FLOAT_EQ(frame->m_records[0].Flow()[2], 1.8f); // 9 spread over 5 points
+    EXPECT_FALSE(frame->m_records[1].IsFiltered());
+
+    SendCommand(frame, ID_FILTER);
+    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->m_filterButton->IsLatched());
+    EXPECT_EQ(frame->m_records[0].Flow(), (Series{0, 0, 9, 0, 0}));
+}
+
+TEST_F(RecordListTest, FilterSettingsRefiltersWithTheNewWidth) {
+    AddRecords(1);
+    Click(0);
+    SendCommand(frame, ID_FILTER); // on, 5 points
+
+    wxString label;
+    wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS),
+                  wxExpectModal<FilterDialog>(1, wxID_OK, &label));
+    EXPECT_EQ(label, "5 point Moving average Filter");
+    EXPECT_EQ(frame->m_filterPoints, 1);
+    EXPECT_TRUE(frame->m_filterOn);
+    EXPECT_EQ(frame->m_records[0].Flow(), (Series{0, 3, 4, 4.0f / 3, 0})); // over 3 points
+
+    wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS), wxExpectModal<FilterDialog>(7, wxID_CANCEL));
+    EXPECT_EQ(frame->m_filterPoints, 1);
+    EXPECT_FLOAT_EQ(frame->m_records[0].Flow()[2], 4.0f);
+
+    SendCommand(frame, ID_FILTER); // off, then a new width keeps it off
+    wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS), wxExpectModal<FilterDialog>(4));
+    EXPECT_EQ(frame->m_filterPoints, 4);
+    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->m_records[0].IsFiltered());
+}
+
+} // namespace

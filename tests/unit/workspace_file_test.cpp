@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "data/Workspace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Records large enough that lines cross the reader's 1 MiB buffer, one of them with a title
+// longer than the buffer.
+std::vector<Storage> BigRecords() {
+    std::vector<Storage> records;
+    for (int r = 0; r < 3; ++r) {
+        Storage s("12/05/2009 9:03:41", 250, r % 2, false);
+        s.SetCalibration(20, 12, 50, r == 1 ? 'b' : 'p');
+        s.SetTitle(r == 1 ? std::string(3 << 20, 't') : "Memory");
+        s.SetInfo(r == 2 ? "  info" : "");
+        uint32_t seed = static_cast<uint32_t>(r + 1);
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            s.AddRawSample(static_cast<int32_t>(seed >> 18), static_cast<int32_t>(seed >> 22));
+        }
+        records.push_back(std::move(s));
+    }
+    return records;
+}
+
+class WorkspaceFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dls_ws_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(WorkspaceFile, StreamedReadEqualsInMemoryRead) {
+    const std::vector<Storage> records = BigRecords();
+    const std::string text = FormatWorkspace(records);
+    const fs::path file = m_dir / "big.kvo";
+    std::string error;
+    ASSERT_TRUE(WriteWorkspaceFile(file.string(), records, &error)) << error;
+    EXPECT_EQ(Slurp(file), text);
+    EXPECT_EQ(Listing(m_dir), std::set<std::string>{"big.kvo"});
+
+    const WorkspaceReadResult whole = ReadWorkspaceFile(file.string());
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(FormatWorkspace(whole.records), text);
+
+    // Cut anywhere, with CR LF or LF: the streamed reader fails on the same line as the
+    // in-memory one, and returns nothing.
+    for (size_t cut : {size_t{10}, text.size() / 3, text.size() / 2 + 7, text.size() - 3}) {
+        Spit(file, text.substr(0, cut));
+        const WorkspaceReadResult streamed = ReadWorkspaceFile(file.string());
+        const WorkspaceReadResult inMemory = ParseWorkspace(text.substr(0, cut));
+        EXPECT_FALSE(streamed.ok) << cut;
+        EXPECT_TRUE(streamed.records.empty());
+        EXPECT_EQ(streamed.line, inMemory.line) << cut;
+        EXPECT_EQ(streamed.error, inMemory.error) << cut;
+    }
+}
+
+TEST_F(WorkspaceFile, UnopenableFiles) {
+    for (const fs::path& p : {m_dir / "missing.kvo", m_dir, fs::path()}) {
+        const WorkspaceReadResult r = ReadWorkspaceFile(p.string());
+        EXPECT_FALSE(r.ok) << p;
+        EXPECT_TRUE(r.cannotOpen) << p;
+        EXPECT_EQ(r.error, "Cannot open File for Reading");
+    }
+}
+
+TEST_F(WorkspaceFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
+    const fs::path old = m_dir / "old.kvo";
+    Spit(old, "430000\r\n0\r\n");
+    Spit(m_dir / "plain", "x");
+    fs::create_directory(m_dir / "sub");
+    const std::vector<Storage> records = BigRecords();
+    for (const fs::path& p : {m_dir / "no" / "such" / "dir.kvo", m_dir / "plain" / "x.kvo",
+                              m_dir / "sub", m_dir / ""}) {
+        std::string error;
+        EXPECT_FALSE(WriteWorkspaceFile(p.string(), records, &error)) << p;
+        EXPECT_FALSE(error.empty()) << p;
+    }
+    EXPECT_EQ(Listing(m_dir), (std::set<std::string>{"old.kvo", "plain", "sub"}));
+
+    // A write that fails half way (here: the file size limit; a full disk behaves the same).
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 16;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = WriteWorkspaceFile(old.string(), records, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("old.kvo"), std::string::npos) << error;
+    EXPECT_EQ(Slurp(old), "430000\r\n0\r\n");
+    EXPECT_EQ(Listing(m_dir), (std::set<std::string>{"old.kvo", "plain", "sub"}));
+
+    if (geteuid() != 0) { // root writes anywhere
+        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(WriteWorkspaceFile(old.string(), records, &error));
+        EXPECT_EQ(Slurp(old), "430000\r\n0\r\n");
+        fs::permissions(m_dir, fs::perms::owner_all);
+    }
+}
+
+TEST_F(WorkspaceFile, SaveReplacesThroughLinksAndKeepsPermissions) {
+    const fs::path target = m_dir / "real.kvo";
+    const fs::path link = m_dir / "link.kvo";
+    Spit(target, "old");
+    chmod(target.c_str(), 0640);
+    fs::create_symlink(target, link);
+    std::string error;
+    ASSERT_TRUE(WriteWorkspaceFile(link.string(), {}, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(target), "430000\r\n0\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(WorkspacePath, CompletesTheExtension) {
+    const struct {
+        const char* chosen;
+        const char* want;
+    } cases[] = {{"run1", "run1.kvo"}, {"run1.kvo", "run1.kvo"}, {"run1.kvo.bak", "run1.kvo.bak"},
+                 {"run1.KVO", "run1.KVO.kvo"}};
+    for (const auto& c : cases) EXPECT_EQ(WorkspaceCompletePath(c.chosen), c.want);
+}
+
+} // namespace
