@@ -89,7 +89,8 @@ void BM_ReplotOnly(benchmark::State& state) {
     BenchFrame bench(true);
     uint32_t seed = 1;
     bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
-    for (auto _ : state) bench.frame->PlotRecord(0);
+    for (auto _ : state)
+        bench.frame->PlotRecord(0);
 }
 BENCHMARK(BM_ReplotOnly)->Unit(benchmark::kMillisecond);
 
@@ -98,13 +99,15 @@ void BM_RepaintOnly(benchmark::State& state) {
     uint32_t seed = 1;
     bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
     bench.frame->PlotRecord(0);
-    for (auto _ : state) Paint(bench.frame->m_plot);
+    for (auto _ : state)
+        Paint(bench.frame->m_plot);
 }
 BENCHMARK(BM_RepaintOnly)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyPlot(benchmark::State& state) {
     BenchFrame bench(false);
-    for (auto _ : state) Paint(bench.frame->m_plot);
+    for (auto _ : state)
+        Paint(bench.frame->m_plot);
 }
 BENCHMARK(BM_EmptyPlot)->Unit(benchmark::kMillisecond);
 

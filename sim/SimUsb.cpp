@@ -65,9 +65,7 @@ libusb_device* MakeDevice(const sim::Bus::Impl::Device& d) {
     return dev;
 }
 
-int Fail(int code) {
-    return code;
-}
+constexpr int kNotFound = LIBUSB_ERROR_NOT_FOUND;
 
 } // namespace
 
@@ -236,14 +234,13 @@ int LIBUSB_CALL libusb_get_active_config_descriptor(libusb_device* dev,
 
 int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* dev, uint8_t config_index,
                                              struct libusb_config_descriptor** config) {
-    return config_index == 0 ? MakeConfigDescriptor(dev, config) : Fail(LIBUSB_ERROR_NOT_FOUND);
+    return config_index == 0 ? MakeConfigDescriptor(dev, config) : kNotFound;
 }
 
 int LIBUSB_CALL libusb_get_config_descriptor_by_value(libusb_device* dev,
                                                       uint8_t bConfigurationValue,
                                                       struct libusb_config_descriptor** config) {
-    return bConfigurationValue == 1 ? MakeConfigDescriptor(dev, config)
-                                    : Fail(LIBUSB_ERROR_NOT_FOUND);
+    return bConfigurationValue == 1 ? MakeConfigDescriptor(dev, config) : kNotFound;
 }
 
 void LIBUSB_CALL libusb_free_config_descriptor(struct libusb_config_descriptor* config) {

@@ -76,7 +76,7 @@ char* FormatFixed(char* out, float v, int decimals) {
 
 char* FormatInt(char* out, long long v) { return std::to_chars(out, out + 24, v).ptr; }
 
-const char* ParseFloat(const char* first, const char* last, float& out) {
+const char* ParseFloatSlow(const char* first, const char* last, float& out) {
     const char* p = first;
     if (p != last && *p == '+') {
         ++p;

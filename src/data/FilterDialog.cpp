@@ -44,7 +44,9 @@ FilterDialog::FilterDialog(wxWindow* parent, int halfWidth)
     SetSizerAndFit(column);
 }
 
-wxString FilterDialog::LabelText() const { return m_label->GetLabel(); }
+wxString FilterDialog::LabelText() const {
+    return m_label->GetLabel();
+}
 
 void FilterDialog::OnScroll(wxScrollEvent& event) {
     m_halfWidth = m_slider->GetValue();

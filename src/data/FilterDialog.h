@@ -13,7 +13,7 @@ wxString FilterLabelText(int halfWidth);
 
 // Chooses the half-width h of the moving-average window with a slider (1 to 10).
 class FilterDialog : public wxDialog {
-public:
+  public:
     FilterDialog(wxWindow* parent, int halfWidth);
 
     // The half-width last chosen with the slider; meaningful after the dialog ended with Ok.
@@ -21,7 +21,7 @@ public:
     wxSlider* GetSlider() const { return m_slider; }
     wxString LabelText() const;
 
-private:
+  private:
     void OnScroll(wxScrollEvent& event);
 
     wxStaticText* m_label = nullptr;

@@ -10,8 +10,12 @@
 
 namespace {
 
-std::string ToPath(const wxString& path) { return std::string(path.fn_str()); }
-wxString FromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+std::string ToPath(const wxString& path) {
+    return std::string(path.fn_str());
+}
+wxString FromPath(const std::string& path) {
+    return wxString(path.c_str(), *wxConvFileName);
+}
 
 // Writes the workspace and marks it saved; a failed write is reported and changes nothing.
 bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
@@ -91,6 +95,6 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
     std::string error;
     if (!WriteCsvFile(path, record, &error))
-        wxMessageBox("Cannot open Excel File: It may be in use by another application",
-                     "Message", wxOK);
+        wxMessageBox("Cannot open Excel File: It may be in use by another application", "Message",
+                     wxOK);
 }

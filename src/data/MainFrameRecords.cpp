@@ -37,7 +37,9 @@ void MainFrame::RefreshRecordList() {
     m_list->Thaw();
 }
 
-long MainFrame::CurrentRow() const { return m_list->GetFocusedItem(); }
+long MainFrame::CurrentRow() const {
+    return m_list->GetFocusedItem();
+}
 
 namespace {
 
@@ -109,21 +111,30 @@ void MainFrame::OnListItemSelected(wxListEvent&) {
     EnableRecordCommands(*this, true);
 }
 
-void MainFrame::OnListItemDeselected(wxListEvent&) { EnableRecordCommands(*this, false); }
+void MainFrame::OnListItemDeselected(wxListEvent&) {
+    EnableRecordCommands(*this, false);
+}
 
 void MainFrame::OnListItemActivated(wxListEvent&) {
     wxCommandEvent edit(wxEVT_BUTTON, ID_EDIT_TITLE);
     EditTitle(edit);
 }
 
-void MainFrame::EditTitle(wxCommandEvent&) { EditText(*this, EditField::Title); }
+void MainFrame::EditTitle(wxCommandEvent&) {
+    EditText(*this, EditField::Title);
+}
 
-void MainFrame::EditInfo(wxCommandEvent&) { EditText(*this, EditField::Info); }
+void MainFrame::EditInfo(wxCommandEvent&) {
+    EditText(*this, EditField::Info);
+}
 
 void MainFrame::DeleteRecord(wxCommandEvent&) {
     if (!ExactlyOneSelected(*this)) return;
     const int r = CurrentRecord(*this);
     if (r < 0) return;
+    // A running capture appends to the last record: deleting it would pour the coming
+    // samples into the recording before it.
+    if (m_liveTimer.IsRunning() && r + 1 == static_cast<int>(m_records.size())) return;
     m_records.erase(m_records.begin() + r);
     // Keep the plotted index on the same record, so a later measurement never lands in
     // another one. A deleted plotted record stays on screen (the layers hold its series).

@@ -173,15 +173,16 @@ std::optional<SettingsBlock> DecodeSettings(std::span<const uint8_t> b) {
 }
 
 std::string SerialText(const SettingsBlock& s) {
+    // Years go through the year rule: a plain "20%x" would show 2009 as 209.
     return Format("Corvane Serial No: \t %d \n", s.serialNumber) +
-           Format("Manufacture Date: \t %x:%x:20%x", s.manufactureDay, s.manufactureMonth,
-                  s.manufactureYear);
+           Format("Manufacture Date: \t %x:%x:", s.manufactureDay, s.manufactureMonth) +
+           BcdYearText(s.manufactureYear);
 }
 
 std::string CalibrationText(const SettingsBlock& s) {
-    return Format("Calibration Date: \t %x:%x:20%x \n", s.calibrationDay, s.calibrationMonth,
-                  s.calibrationYear) +
-           Format("Calibration Duration: \t %d Months", s.calibrationMonths);
+    return Format("Calibration Date: \t %x:%x:", s.calibrationDay, s.calibrationMonth) +
+           BcdYearText(s.calibrationYear) +
+           Format(" \nCalibration Duration: \t %d Months", s.calibrationMonths);
 }
 
 std::optional<CalendarDate> CalibrationDue(const SettingsBlock& s) {

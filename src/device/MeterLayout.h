@@ -127,9 +127,9 @@ struct SettingsBlock {
 // 41 or more bytes give the extended block, 21 to 40 the basic one; fewer is no block.
 std::optional<SettingsBlock> DecodeSettings(std::span<const uint8_t> bytes);
 
-// "Corvane Serial No: \t %d \nManufacture Date: \t %x:%x:20%x"
+// "Corvane Serial No: \t %d \nManufacture Date: \t %x:%x:" and the year (BcdYearText)
 std::string SerialText(const SettingsBlock& s);
-// "Calibration Date: \t %x:%x:20%x \nCalibration Duration: \t %d Months"
+// "Calibration Date: \t %x:%x:" year " \nCalibration Duration: \t %d Months"
 std::string CalibrationText(const SettingsBlock& s);
 // The calibration date plus (duration + 1) months; none for the basic block or a date that
 // is not a calendar date.

@@ -62,11 +62,10 @@ void MainFrame::SetUpPlot() {
         m_ownedLayers.emplace_back(layer);
         return layer;
     };
-    m_timeAxis = own(new mpScaleX("Time (m:s)", mpALIGN_PROGRAM, true, false), axisFont,
-                     *wxGREY_PEN);
+    m_timeAxis =
+        own(new mpScaleX("Time (m:s)", mpALIGN_PROGRAM, true, false), axisFont, *wxGREY_PEN);
     m_flowAxis = own(new mpScaleY("Flow", mpALIGN_PROGRAM, true, false), axisFont, *wxGREY_PEN);
-    m_volumeAxis =
-        own(new mpScaleY("Volume", mpALIGN_PROGRAM, true, false), axisFont, *wxGREY_PEN);
+    m_volumeAxis = own(new mpScaleY("Volume", mpALIGN_PROGRAM, true, false), axisFont, *wxGREY_PEN);
     m_pressureAxis =
         own(new mpScaleYVorn("Pressure", mpALIGN_BORDER_FAR, true), axisFont, *wxGREY_PEN);
     m_pressureAxisPlain =
@@ -88,7 +87,8 @@ void MainFrame::SetUpPlot() {
 
 void MainFrame::RebuildPlotLayers() {
     // From the top key down, so no key moves whatever the window does with the others.
-    for (int key = 5; key >= 0; --key) m_plot->RemoveLayerAt(key);
+    for (int key = 5; key >= 0; --key)
+        m_plot->RemoveLayerAt(key);
 
     const std::array<mpScale*, 4> tickedAxes{m_timeAxis, m_flowAxis, m_volumeAxis,
                                              m_pressureAxisPlain};
@@ -103,7 +103,9 @@ void MainFrame::RebuildPlotLayers() {
     for (PlotLayer role : view.layers) {
         mpLayer* layer = nullptr;
         switch (role) {
-        case PlotLayer::TimeAxis: layer = m_timeAxis; break;
+        case PlotLayer::TimeAxis:
+            layer = m_timeAxis;
+            break;
         case PlotLayer::FlowAxis:
             m_flowAxis->SetSecondaryRoom(view.secondaryRoom);
             layer = m_flowAxis;
@@ -112,7 +114,9 @@ void MainFrame::RebuildPlotLayers() {
             m_volumeAxis->SetSecondaryRoom(view.secondaryRoom);
             layer = m_volumeAxis;
             break;
-        case PlotLayer::PressureAxis: layer = m_pressureAxis; break;
+        case PlotLayer::PressureAxis:
+            layer = m_pressureAxis;
+            break;
         case PlotLayer::PressureAxisPlain:
             m_pressureAxisPlain->SetCaption("Pressure");
             layer = m_pressureAxisPlain;
@@ -129,7 +133,9 @@ void MainFrame::RebuildPlotLayers() {
             m_pressureSeriesVorn->SetLegendName("Pressure");
             layer = m_pressureSeriesVorn;
             break;
-        case PlotLayer::Legend: layer = m_legend; break;
+        case PlotLayer::Legend:
+            layer = m_legend;
+            break;
         }
         m_plot->AddLayer(layer);
     }
@@ -187,9 +193,8 @@ void MainFrame::ApplyUnitLabels(int index) {
 
 void MainFrame::OnMeasureReport(wxCommandEvent& event) {
     // Runs inside the plot's paint: readouts and record texts only, never the plot.
-    const MeasureUpdate update =
-        MeasureUpdateFor(event.GetInt(), event.GetString().utf8_string(),
-                         {m_flowShown, m_volumeShown, m_pressureShown});
+    const MeasureUpdate update = MeasureUpdateFor(event.GetInt(), event.GetString().utf8_string(),
+                                                  {m_flowShown, m_volumeShown, m_pressureShown});
     if (update.flowReadout) m_flowDisplay->SetValue(*update.flowReadout);
     if (update.pressureReadout) m_pressureDisplay->SetValue(*update.pressureReadout);
     if (update.clockSeconds) m_clock->SetElapsedTime(static_cast<float>(*update.clockSeconds));
@@ -204,7 +209,8 @@ void MainFrame::OnMeasureReport(wxCommandEvent& event) {
 bool MainFrame::ChooseColour() {
     wxColourData data;
     data.SetChooseFull(true);
-    for (int i = 0; i < 16; ++i) data.SetCustomColour(i, wxColour(16 * i, 16 * i, 16 * i));
+    for (int i = 0; i < 16; ++i)
+        data.SetCustomColour(i, wxColour(16 * i, 16 * i, 16 * i));
     wxColourDialog dialog(this, &data);
     if (dialog.ShowModal() != wxID_OK) return false;
     m_colour = dialog.GetColourData().GetColour();
@@ -221,9 +227,13 @@ bool MainFrame::ChooseLineWidth(int& width) {
     return true;
 }
 
-void MainFrame::OnZoomIn(wxCommandEvent&) { m_plot->ZoomIn(); }
+void MainFrame::OnZoomIn(wxCommandEvent&) {
+    m_plot->ZoomIn();
+}
 
-void MainFrame::OnZoomOut(wxCommandEvent&) { m_plot->ZoomOut(); }
+void MainFrame::OnZoomOut(wxCommandEvent&) {
+    m_plot->ZoomOut();
+}
 
 void MainFrame::OnPlotFlow(wxCommandEvent&) {
     m_flowShown = !m_flowShown;

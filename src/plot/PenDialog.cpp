@@ -10,7 +10,8 @@ PenDialog::PenDialog(wxWindow* parent, int width)
     : wxDialog(parent, wxID_ANY, "Plot Line Style", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog") {
     wxArrayString items;
-    for (int w = 1; w <= kMaxLineWidth; ++w) items.Add(wxString::Format("Line width %d", w));
+    for (int w = 1; w <= kMaxLineWidth; ++w)
+        items.Add(wxString::Format("Line width %d", w));
     m_choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(150, 50), items, 0,
                             wxDefaultValidator, "choice");
     m_choice->SetSelection(SelectionForWidth(width));
@@ -35,6 +36,10 @@ int PenDialog::GetWidth() const {
     return WidthForSelection(m_choice->GetSelection());
 }
 
-void PenDialog::OnOk(wxCommandEvent&) { EndModal(wxID_OK); }
+void PenDialog::OnOk(wxCommandEvent&) {
+    EndModal(wxID_OK);
+}
 
-void PenDialog::OnClose(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+void PenDialog::OnClose(wxCommandEvent&) {
+    EndModal(wxID_CANCEL);
+}

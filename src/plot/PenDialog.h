@@ -6,7 +6,7 @@ class wxChoice;
 
 // "Plot Line Style": picks a curve width of 1 to 7 pixels.
 class PenDialog : public wxDialog {
-public:
+  public:
     // width 1..7 preselects its item; any other width leaves the choice empty.
     PenDialog(wxWindow* parent, int width);
 
@@ -14,7 +14,7 @@ public:
     int GetWidth() const;
     wxChoice* GetChoice() const { return m_choice; }
 
-private:
+  private:
     void OnOk(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
 

@@ -116,7 +116,9 @@ int WidthForSelection(int selection) {
 RememberedWidths RememberWidth(RememberedWidths widths, LineTarget target, int width,
                                bool samplesShown) {
     if (target == LineTarget::Pressure) return widths;
-    if (samplesShown) widths.lineWidth = width;
-    else widths.sampleLineWidth = width;
+    if (samplesShown)
+        widths.lineWidth = width;
+    else
+        widths.sampleLineWidth = width;
     return widths;
 }

@@ -67,7 +67,7 @@ std::string SerialFooter(int serialNumber);
 
 // "Plot Line Style": item k is width k + 1 (seven items); no item for other widths.
 inline constexpr int kMaxLineWidth = 7;
-int SelectionForWidth(int width);  // -1 when no item matches
+int SelectionForWidth(int width);     // -1 when no item matches
 int WidthForSelection(int selection); // 0 when nothing is selected
 
 // The flow and volume line-style commands remember their width for the next Samples switch:

@@ -26,9 +26,6 @@ using plotmath::PixelY;
 using plotmath::ToPixel;
 
 namespace {
-// Strokes longer than this get slow on cairo; consecutive pieces share their end point.
-constexpr size_t kPieceLength = 64;
-
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 } // namespace
 
@@ -115,7 +112,8 @@ void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
 
     if (m_continuous) {
         ReduceM4(xs, ys, range.begin, range.end, map, m_reduced);
-        if (m_reduced.empty()) return;
+        // Segment by segment, as cairo strokes short paths fastest and the antialiased
+        // edges then stack as they would for the full curve.
         const PixelPoint& p0 = m_reduced.front();
         dc.DrawLine(p0.x, p0.y, p0.x, p0.y);
         for (size_t k = 1; k < m_reduced.size(); ++k)

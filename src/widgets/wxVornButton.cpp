@@ -42,6 +42,7 @@ bool wxVornButton::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitma
                           const wxValidator& validator, const wxString& name) {
     m_normal = bitmap;
     if (style & wxBU_AUTODRAW) m_margins = wxSize(4, 4);
+    m_noBorder = (style & wxBORDER_MASK) == wxBORDER_NONE;
     // Painted entirely by Render, so the toolkit must not draw a frame of its own.
     const long windowStyle = (style & ~wxBORDER_MASK) | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -167,7 +168,7 @@ bool wxVornButton::Enable(bool enable) {
 wxSize wxVornButton::DoGetBestSize() const {
     wxSize best = m_normal.IsOk() ? m_normal.GetSize() : wxSize(0, 0);
     best.IncTo(wxSize(8, 8));
-    if (!HasFlag(wxBORDER_NONE)) best += 2 * m_margins;
+    if (!m_noBorder) best += 2 * m_margins;
     return best;
 }
 

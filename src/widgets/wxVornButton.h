@@ -70,6 +70,7 @@ class wxVornButton : public wxControl {
     wxBitmap m_unlatchedNormal, m_unlatchedHover;
     wxSize m_margins{0, 0};
     bool m_latched = false;
+    bool m_noBorder = false;    // the caller's style; the window itself never has a border
     bool m_leftDown = false;    // left button went down on us and has not come up
     bool m_mouseInside = false; // between enter and leave
 

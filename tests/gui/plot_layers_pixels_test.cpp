@@ -80,7 +80,6 @@ protected:
             }
         EXPECT_GT(inked, 5) << text;
         EXPECT_EQ(differ, 0) << "\"" << text << "\" at " << at.x << "," << at.y;
-        if (differ && getenv("PL_DUMP")) { img.SaveFile("/tmp/pl_img.png", wxBITMAP_TYPE_PNG); ref.SaveFile("/tmp/pl_ref.png", wxBITMAP_TYPE_PNG); }
     }
 
     struct Report {
@@ -325,8 +324,8 @@ TEST_F(PlotPixels, CursorMarksTheNearestPointAndReports) {
     const wxFont& font = legend.GetFont();
     wxMemoryDC measure;
     measure.SetFont(font);
-    const int ty = measure.GetTextExtent("Flow 30.00 l/min").y;
-    ExpectText(img, font, "Flow 30.00 l/min", wxPoint(10 + 20, 10 + 5), back);
+    const int ty = measure.GetTextExtent("Flow 30 l/min").y;
+    ExpectText(img, font, "Flow 30 l/min", wxPoint(10 + 20, 10 + 5), back);
     ExpectText(img, font, "Pressure 1.50 Bar", wxPoint(10 + 20, 10 + ty + 5), back);
     EXPECT_EQ(At(img, 10 + 10, 10 + ty / 2 + 5), kBlue) << "legend sample line";
     EXPECT_EQ(At(img, 12, 12), back);

@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include <wx/choice.h>
 #include <wx/dcmemory.h>
 
 #include "app/Config.h"
@@ -11,18 +12,18 @@
 
 // Answers "Plot Line Style": records the preselected item, picks another, ends with an id.
 template <> class wxExpectModal<PenDialog> : public wxExpectModalBase<PenDialog> {
-public:
+  public:
     explicit wxExpectModal(int selection, int id = wxID_OK, int* preselected = nullptr)
         : m_selection(selection), m_id(id), m_preselected(preselected) {}
 
-protected:
+  protected:
     int OnInvoked(PenDialog* dlg) const override {
         if (m_preselected) *m_preselected = dlg->GetChoice()->GetSelection();
         dlg->GetChoice()->SetSelection(m_selection);
         return m_id;
     }
 
-private:
+  private:
     int m_selection;
     int m_id;
     int* m_preselected;
@@ -39,12 +40,13 @@ Storage MakeRecord(const std::string& title, int serial, int flowUnit = 1, char 
     r.SetInfo("pump test");
     r.SetSerialNumber(serial);
     r.SetPressureUnit(unit);
-    for (int k = 1; k <= 5; ++k) r.AddSample(float(k), 10.4f * k, 1.111f * k, 0.25f * k);
+    for (int k = 1; k <= 5; ++k)
+        r.AddSample(float(k), 10.4f * k, 1.111f * k, 0.25f * k);
     return r;
 }
 
 class PlotViewTest : public FrameTest {
-protected:
+  protected:
     std::vector<mpLayer*> Layers() const {
         std::vector<mpLayer*> layers;
         for (int key = 0; key < frame->m_plot->CountLayers(); ++key)
@@ -85,21 +87,38 @@ TEST_F(PlotViewTest, EachViewHoldsItsLayersInOrder) {
         const char* leftName;
     };
     const Case cases[] = {
-        {true, false, false, {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_legend},
-         f->m_flowSeries, "Flow"},
-        {true, false, true,
-         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_pressureAxis,
-          f->m_pressureSeriesVorn, f->m_legend},
-         f->m_flowSeries, "Flow"},
-        {false, true, false, {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_legend},
-         f->m_volumeSeries, "Volume"},
-        {false, true, true,
+        {true,
+         false,
+         false,
+         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_legend},
+         f->m_flowSeries,
+         "Flow"},
+        {true,
+         false,
+         true,
+         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_pressureAxis, f->m_pressureSeriesVorn,
+          f->m_legend},
+         f->m_flowSeries,
+         "Flow"},
+        {false,
+         true,
+         false,
+         {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_legend},
+         f->m_volumeSeries,
+         "Volume"},
+        {false,
+         true,
+         true,
          {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_pressureAxis,
           f->m_pressureSeriesVorn, f->m_legend},
-         f->m_volumeSeries, "Volume"},
-        {false, false, true,
+         f->m_volumeSeries,
+         "Volume"},
+        {false,
+         false,
+         true,
          {f->m_timeAxis, f->m_pressureAxisPlain, f->m_pressureSeries, f->m_legend},
-         f->m_pressureSeries, "Pressure"},
+         f->m_pressureSeries,
+         "Pressure"},
         {false, false, false, {}, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -124,7 +143,8 @@ TEST_F(PlotViewTest, StartsWithTheFlowView) {
     EXPECT_EQ(frame->m_flowAxis->GetCaption(), "Flow");
     EXPECT_EQ(frame->m_sampleLineWidth, 6);
     EXPECT_EQ(frame->m_lineWidth, 2);
-    for (mpLayer* s : Series()) EXPECT_TRUE(s->GetContinuity());
+    for (mpLayer* s : Series())
+        EXPECT_TRUE(s->GetContinuity());
 }
 
 TEST_F(PlotViewTest, CurveTogglesSwitchFlagsButtonsAndView) {
@@ -203,11 +223,14 @@ TEST_F(PlotViewTest, MarkersSurviveRefreshOfTheSameRecordOnly) {
     frame->m_records.push_back(MakeRecord("A", 0));
     frame->m_records.push_back(MakeRecord("B", 0));
     frame->PlotRecord(0);
-    for (mpLayer* s : Series()) s->SetMarkerValid(true);
+    for (mpLayer* s : Series())
+        s->SetMarkerValid(true);
     frame->PlotRecord(0);
-    for (mpLayer* s : Series()) EXPECT_TRUE(s->IsMarkerValid());
+    for (mpLayer* s : Series())
+        EXPECT_TRUE(s->IsMarkerValid());
     frame->PlotRecord(1);
-    for (mpLayer* s : Series()) EXPECT_FALSE(s->IsMarkerValid());
+    for (mpLayer* s : Series())
+        EXPECT_FALSE(s->IsMarkerValid());
     EXPECT_EQ(frame->m_lastMarkedRecord, 1);
 }
 
@@ -247,7 +270,8 @@ TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
 
 TEST_F(PlotViewTest, SamplesGiveEveryCurveTheRememberedWidth) {
     int width = 1;
-    for (mpLayer* s : Series()) s->SetPen(wxPen(*wxGREEN, width++));
+    for (mpLayer* s : Series())
+        s->SetPen(wxPen(*wxGREEN, width++));
     SendCommand(frame, ID_SAMPLES);
     EXPECT_TRUE(frame->m_samplesButton->IsLatched());
     for (mpLayer* s : Series()) {
@@ -285,7 +309,8 @@ TEST_F(PlotViewTest, ColourChoiceGivesFivePixelPen) {
 
 TEST_F(PlotViewTest, LineStyleSetsWidthAndRemembersIt) {
     int preselected = -2;
-    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(3, wxID_OK, &preselected));
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW),
+                  wxExpectModal<PenDialog>(3, wxID_OK, &preselected));
     EXPECT_EQ(preselected, 1); // width 2
     EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
     EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
@@ -308,6 +333,21 @@ TEST_F(PlotViewTest, LineStyleSetsWidthAndRemembersIt) {
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(wxNOT_FOUND));
     EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
     EXPECT_EQ(frame->m_lineWidth, 1);
+}
+
+TEST_F(PlotViewTest, PenDialogOffersSevenWidthsFromTheCurrentOne) {
+    const std::pair<int, int> widthToItem[] = {{0, wxNOT_FOUND}, {1, 0}, {7, 6}, {8, wxNOT_FOUND}};
+    for (auto [width, item] : widthToItem) {
+        PenDialog dialog(frame, width);
+        EXPECT_EQ(dialog.GetTitle(), "Plot Line Style");
+        EXPECT_EQ(dialog.GetChoice()->GetCount(), 7u);
+        EXPECT_EQ(dialog.GetChoice()->GetString(0), "Line width 1");
+        EXPECT_EQ(dialog.GetChoice()->GetString(6), "Line width 7");
+        EXPECT_EQ(dialog.GetChoice()->GetSelection(), item) << width;
+        EXPECT_EQ(dialog.GetWidth(), item == wxNOT_FOUND ? 0 : width);
+        EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetLabel(), "Ok");
+        EXPECT_EQ(dialog.FindWindow(wxID_CANCEL)->GetLabel(), "&Close");
+    }
 }
 
 TEST_F(PlotViewTest, MeasureModesExcludeEachOther) {
@@ -349,7 +389,7 @@ TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
         std::string flowText, pressureText;
     };
     const Case cases[] = {
-        {true, false, false, "42", "0.0", "42", ""},  // flow 41.6
+        {true, false, false, "42", "0.0", "42", ""},   // flow 41.6
         {false, false, true, "0", "4.44", "", "4.44"}, // pressure-only: left scale is pressure
         {false, true, false, "1", "0.0", "", ""},      // volume 1.0: readout only
     };

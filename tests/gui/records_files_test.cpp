@@ -22,7 +22,7 @@ void WriteFile(const wxString& path, const std::string& text) {
 }
 
 class WorkspaceCommandsTest : public FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         dir = wxFileName::CreateTempFileName("dlsrec");
@@ -103,10 +103,12 @@ TEST_F(WorkspaceCommandsTest, AFileThatCannotBeReadChangesNothing) {
         const char* error;   // expected in the logged message
     } cases[] = {
         {"missing", nullptr, "Cannot open File for Reading"},
-        {"truncated", "430000\r\n1\r\nT\r\nS\r\n\r\n0\r\n1000\r\n112\r\n1\r\n0\r\n3\r\n"
-                      "1.0 2.0 3.0 4.0\r\n", "ine"},
-        {"not a workspace", "hello\r\nworld\r\n", "ine 1"},
-        {"impossible count", "430000\r\n-4\r\n", "ine 2"},
+        {"truncated",
+         "430000\r\n1\r\nT\r\nS\r\n\r\n0\r\n1000\r\n112\r\n1\r\n0\r\n3\r\n"
+         "1.0 2.0 3.0 4.0\r\n",
+         "Line 13"},
+        {"not a workspace", "hello\r\nworld\r\n", "Line 1:"},
+        {"impossible count", "430000\r\n-4\r\n", "Line 2:"},
     };
     AddRecord("Kept", 1, 'p');
     frame->m_fileName = "old.kvo";
@@ -114,10 +116,10 @@ TEST_F(WorkspaceCommandsTest, AFileThatCannotBeReadChangesNothing) {
     frame->m_plottedRecord = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testlog::Clear();
         const wxString path = In("bad.kvo");
-        wxRemoveFile(path);
+        if (wxFileExists(path)) wxRemoveFile(path);
         if (c.content) WriteFile(path, c.content);
+        testlog::Clear();
         EXPECT_FALSE(frame->ReadWorkspace(path));
         ASSERT_EQ(testlog::Errors().size(), 1u);
         EXPECT_NE(testlog::Errors()[0].find(c.error), wxString::npos) << testlog::Errors()[0];

@@ -8,28 +8,26 @@
 
 // Answers the filter dialog: moves the slider to a half-width the way a drag does (one scroll
 // event) and ends with the given id; reports the label it saw first.
-template <>
-class wxExpectModal<FilterDialog> : public wxExpectModalBase<FilterDialog> {
-public:
+template <> class wxExpectModal<FilterDialog> : public wxExpectModalBase<FilterDialog> {
+  public:
     explicit wxExpectModal(int halfWidth, int id = wxID_OK, wxString* firstLabel = nullptr)
         : m_halfWidth(halfWidth), m_id(id), m_firstLabel(firstLabel) {}
 
-protected:
+  protected:
     int OnInvoked(FilterDialog* dlg) const override {
         if (m_firstLabel) *m_firstLabel = dlg->LabelText();
         wxSlider* slider = dlg->GetSlider();
         EXPECT_EQ(slider->GetMin(), 1);
         EXPECT_EQ(slider->GetMax(), 10);
         slider->SetValue(m_halfWidth);
-        wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), m_halfWidth,
-                             wxHORIZONTAL);
+        wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), m_halfWidth, wxHORIZONTAL);
         scroll.SetEventObject(slider);
         slider->GetEventHandler()->ProcessEvent(scroll);
         EXPECT_EQ(dlg->LabelText(), FilterLabelText(m_halfWidth));
         return m_id;
     }
 
-private:
+  private:
     int m_halfWidth;
     int m_id;
     wxString* m_firstLabel;
@@ -38,14 +36,15 @@ private:
 namespace {
 
 class RecordListTest : public FrameTest {
-protected:
+  protected:
     // Records titled A, B, C... with a bump in the middle that the filter visibly smooths.
     void AddRecords(int count) {
         for (int i = 0; i < count; ++i) {
             Storage s("12/05/2009 9:03:4" + std::to_string(i), 1000, 1, false);
             s.SetTitle(std::string(1, char('A' + i)));
             s.SetInfo("info " + std::to_string(i));
-            for (float v : {0.0f, 0.0f, 9.0f, 0.0f, 0.0f}) s.AddSample(float(s.GetSampleCount()), v, v, v);
+            for (float v : {0.0f, 0.0f, 9.0f, 0.0f, 0.0f})
+                s.AddSample(float(s.GetSampleCount()), v, v, v);
             frame->m_records.push_back(s);
         }
         frame->RefreshRecordList();
@@ -83,10 +82,12 @@ protected:
 TEST_F(RecordListTest, RowsShowTheRecordTexts) {
     Storage a("12/05/2009 9:03:41", 1000, 1, false);
     a.SetTitle("Live");
-    for (int i = 0; i < 59; ++i) a.AddSample(float(i), 0, 0, i == 58 ? 12.7f : 0);
+    for (int i = 0; i < 59; ++i)
+        a.AddSample(float(i), 0, 0, i == 58 ? 12.7f : 0);
     Storage b("nodate", 2000, 0, false);
     b.SetTitle("Memory");
-    for (int i = 0; i < 1800; ++i) b.AddSample(float(i), 0, 0, 3.0f);
+    for (int i = 0; i < 1800; ++i)
+        b.AddSample(float(i), 0, 0, 3.0f);
     frame->m_records = {a, b};
     frame->RefreshRecordList();
 
@@ -120,7 +121,8 @@ TEST_F(RecordListTest, SelectionPlotsUnfilteredAndFollowsEnableRules) {
     // A second selected row: no command acts (no dialog may open), nothing is replotted.
     frame->m_list->Select(2);
     EXPECT_EQ(frame->m_plottedRecord, 1);
-    for (int id : {ID_DELETE, ID_EDIT_TITLE, ID_ADDITIONAL_INFO}) SendCommand(frame, id);
+    for (int id : {ID_DELETE, ID_EDIT_TITLE, ID_ADDITIONAL_INFO})
+        SendCommand(frame, id);
     EXPECT_EQ(frame->m_records.size(), 3u);
     EXPECT_TRUE(frame->m_saved);
 
@@ -204,6 +206,18 @@ TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
         EXPECT_EQ(frame->m_lastMarkedRecord, c.plottedAfter);
         EXPECT_FALSE(frame->m_saved);
     }
+}
+
+TEST_F(RecordListTest, TheRecordBeingCapturedCannotBeDeleted) {
+    AddRecords(2);
+    frame->m_liveTimer.Start(3600 * 1000); // only "running" matters; it never fires here
+    Click(1);
+    SendCommand(frame, ID_DELETE);
+    EXPECT_EQ(Titles(), (std::vector<wxString>{"A", "B"}));
+    Click(0);
+    SendCommand(frame, ID_DELETE);
+    frame->m_liveTimer.Stop();
+    EXPECT_EQ(Titles(), (std::vector<wxString>{"B"}));
 }
 
 TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {

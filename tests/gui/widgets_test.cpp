@@ -172,6 +172,11 @@ TEST_F(WidgetTest, ButtonCanBeCreatedByClassName) {
     EXPECT_NE(button->GetId(), wxID_ANY);
     EXPECT_EQ(button->GetLabel(), "Grid");
     EXPECT_EQ(button->GetBestSize(), wxSize(35, 30));
+    button->SetBitmapMargins(3, 2);
+    EXPECT_EQ(button->GetBestSize(), wxSize(41, 34));
+    wxVornButton* borderless = MakeButton();
+    borderless->SetBitmapMargins(3, 2);
+    EXPECT_EQ(borderless->GetBestSize(), wxSize(50, 50));
 }
 
 TEST_F(WidgetTest, LcdLightsTheRightmostCellsAndThePointAfterTheTwo) {

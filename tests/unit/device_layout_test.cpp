@@ -199,6 +199,10 @@ TEST(MeterSettings, DecodeBothSizes) {
     EXPECT_EQ(SerialText(*s), "Corvane Serial No: \t 12345 \nManufacture Date: \t 15:6:2011");
     EXPECT_EQ(CalibrationText(*s),
               "Calibration Date: \t 31:1:2012 \nCalibration Duration: \t 0 Months");
+    s->calibrationYear = 0x09;
+    s->calibrationMonths = 24;
+    EXPECT_EQ(CalibrationText(*s),
+              "Calibration Date: \t 31:1:2009 \nCalibration Duration: \t 24 Months");
 
     auto basic = DecodeSettings(std::span(bytes).first(kBasicSettingsSize));
     ASSERT_TRUE(basic);

@@ -79,8 +79,10 @@ TEST(PlotViewTest, UnitLabelsFollowUnitsAndShownCurve) {
         EXPECT_EQ(u.volumeLegend, c.volumeLegend);
         EXPECT_EQ(u.pressureLegend, c.pressureLegend);
         EXPECT_EQ(u.pressureReadout, c.pressureLegend);
-        if (c.flowReadout) EXPECT_EQ(u.flowReadout, std::optional<std::string>(c.flowReadout));
-        else EXPECT_FALSE(u.flowReadout);
+        if (c.flowReadout)
+            EXPECT_EQ(u.flowReadout, std::optional<std::string>(c.flowReadout));
+        else
+            EXPECT_FALSE(u.flowReadout);
     }
 }
 

@@ -38,7 +38,8 @@ TEST(RecordListText, DurationDropsDaysAndZeroHours) {
         {24 * 3600 + 5, "00:05"}, // a whole day drops out, and with it the hour field
         {-5, "00:00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(RecordListText, RowFromRecord) {
@@ -57,7 +58,8 @@ TEST(RecordListText, RowFromRecord) {
     for (const Case& c : cases) {
         Storage s("12/05/2009 9:03:41", c.interval, 1, false);
         s.SetTitle("Memory");
-        for (int i = 0; i < c.samples; ++i) s.AddSample(float(i), 0, 0, i + 1 == c.samples ? c.lastVolume : 0);
+        for (int i = 0; i < c.samples; ++i)
+            s.AddSample(float(i), 0, 0, i + 1 == c.samples ? c.lastVolume : 0);
         const RecordRowTexts row = RecordRow(s);
         EXPECT_EQ(row.title, "Memory");
         EXPECT_EQ(row.date, "12/05/2009");

@@ -1,0 +1,204 @@
+// Repaint cost of the plot with big records, as ratios to baselines timed in the same run
+// (interleaved, medians): the empty plot, the 43,690-point record, and the naive drawing of
+// every segment with its own DrawLine.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include <wx/dcmemory.h>
+#include <wx/wx.h>
+
+#include "plot/mpWindow.h"
+
+namespace {
+
+const wxSize kSize(1200, 600);
+constexpr size_t kMemory = 43690;
+constexpr size_t kLong = 1000000;
+
+struct Record {
+    ConstSeriesPtr time, flow, pressure;
+};
+
+Record MakeRecord(size_t n) {
+    std::mt19937 rng(1);
+    std::normal_distribution<float> noise(0, 1.5f);
+    auto t = std::make_shared<Series>(), f = std::make_shared<Series>(),
+         p = std::make_shared<Series>();
+    for (size_t i = 0; i < n; ++i) {
+        t->push_back(float(i));
+        f->push_back(20 + 10 * std::sin(i * 6e-4f) + noise(rng));
+        p->push_back(3 + std::sin(i * 2e-4f) + 0.1f * noise(rng));
+    }
+    return {t, f, p};
+}
+
+// The flow + pressure view as the program builds it, painted into a 1200 x 600 bitmap.
+class Plot {
+public:
+    explicit Plot(const Record* record) {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "bench");
+        m_window = new mpWindow(new wxPanel(m_frame), wxID_ANY, wxDefaultPosition, kSize);
+        const wxFont font(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+        for (mpLayer* l : std::initializer_list<mpLayer*>{&m_time, &m_axis, &m_flow, &m_right,
+                                                          &m_pressure, &m_legend})
+            l->SetFont(font);
+        m_flow.SetPen(wxPen(wxColour(0, 0, 255), 2));
+        m_pressure.SetPen(wxPen(wxColour(255, 0, 0), 2));
+        m_flow.SetContinuity(true);
+        m_pressure.SetContinuity(true);
+        for (mpLayer* l : std::initializer_list<mpLayer*>{&m_time, &m_axis, &m_flow, &m_right,
+                                                          &m_pressure, &m_legend})
+            m_window->AddLayer(l);
+        if (record) {
+            m_flow.SetData(record->time, record->flow);
+            m_pressure.SetData(record->time, record->pressure);
+        }
+        const plotmath::BBox box{m_flow.GetMinX(),     m_flow.GetMaxX(),
+                                 m_flow.GetMinY(),     m_flow.GetMaxY(),
+                                 m_pressure.GetMinY(), m_pressure.GetMaxY()};
+        m_window->SetView(plotmath::FitView(plotmath::View{}, box, kSize.x, kSize.y));
+        m_window->SetMeasurePrimary(true);
+        m_window->SetMeasureSecondary(true);
+        m_bitmap.Create(kSize);
+        m_dc.SelectObject(m_bitmap);
+    }
+    ~Plot() {
+        m_dc.SelectObject(wxNullBitmap);
+        m_frame->Destroy();
+    }
+
+    // One repaint with the cursor moved, as a mouse drag while measuring causes.
+    void Repaint() {
+        m_mouse = (m_mouse + 37) % kSize.x;
+        m_window->SetMouseX(m_mouse);
+        m_window->Render(m_dc, kSize);
+    }
+
+    // The same record drawn segment by segment (the plotting kit's way).
+    void RepaintNaive(const Record& r) {
+        m_window->Render(m_dc, kSize);
+        m_dc.SetDeviceOrigin(kSize.x / 2, kSize.y / 2);
+        const plotmath::View& v = m_window->GetView();
+        DrawAll(*r.time, *r.flow, m_flow.GetPen(), v.posY, v.scaleY, v);
+        DrawAll(*r.time, *r.pressure, m_pressure.GetPen(), v.posY2, v.scaleY2, v);
+        m_dc.SetDeviceOrigin(0, 0);
+    }
+
+private:
+    void DrawAll(const Series& xs, const Series& ys, const wxPen& pen, double posY,
+                 double scaleY, const plotmath::View& v) {
+        m_dc.SetPen(pen);
+        int px = 0, py = 0;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const int x = plotmath::PixelX(xs[i], v.posX, v.scaleX);
+            const int y = plotmath::PixelY(ys[i], posY, scaleY);
+            if (i == 0) px = x, py = y;
+            m_dc.DrawLine(px, py, x, y);
+            px = x, py = y;
+        }
+    }
+
+    wxFrame* m_frame;
+    mpWindow* m_window;
+    mpScaleX m_time{"Time (m:s)", mpALIGN_PROGRAM, true, true};
+    mpScaleY m_axis{"Flow (l/min)", mpALIGN_PROGRAM, true, true};
+    mpFXYVector m_flow{"Live", 0};
+    mpScaleYVorn m_right{"Pressure (bar)", mpALIGN_BORDER_FAR, true};
+    mpFXYVectorVorn m_pressure{"", 0};
+    mpInfoLegend m_legend{wxRect(200, 20, 40, 40), wxTRANSPARENT_BRUSH};
+    wxBitmap m_bitmap;
+    wxMemoryDC m_dc;
+    int m_mouse = 0;
+};
+
+const Record& Memory() {
+    static const Record r = MakeRecord(kMemory);
+    return r;
+}
+const Record& Long() {
+    static const Record r = MakeRecord(kLong);
+    return r;
+}
+
+// Thread CPU time: painting into a memory bitmap is all on this thread, and CPU time does not
+// swing with the load of the (shared) machine the way wall time does.
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+double Seconds(const std::function<void()>& f) {
+    const double start = Now();
+    f();
+    return Now() - start;
+}
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Times `measured` (manual time, thread CPU) and, interleaved, each baseline; reports
+// measured / baseline medians as counters.
+void Compare(benchmark::State& state, const std::function<void()>& measured,
+             const std::vector<std::pair<const char*, std::function<void()>>>& baselines) {
+    std::vector<double> own;
+    std::vector<std::vector<double>> base(baselines.size());
+    for (auto _ : state) {
+        const double t = Seconds(measured);
+        state.SetIterationTime(t);
+        own.push_back(t);
+        for (size_t k = 0; k < baselines.size(); ++k)
+            base[k].push_back(Seconds(baselines[k].second));
+    }
+    for (size_t k = 0; k < baselines.size(); ++k)
+        state.counters[baselines[k].first] = Median(own) / Median(base[k]);
+}
+
+void BM_RepaintMemoryRecord(benchmark::State& state) {
+    Plot empty(nullptr), plot(&Memory());
+    Compare(state, [&] { plot.Repaint(); }, {{"x_empty", [&] { empty.Repaint(); }}});
+}
+BENCHMARK(BM_RepaintMemoryRecord)->Name("Repaint/43690pts_cursor_on")->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RepaintLongRecord(benchmark::State& state) {
+    Plot empty(nullptr), memory(&Memory()), plot(&Long());
+    Compare(state, [&] { plot.Repaint(); },
+            {{"x_empty(goal<=40)", [&] { empty.Repaint(); }},
+             {"x_43690(goal<=1.5)", [&] { memory.Repaint(); }}});
+}
+BENCHMARK(BM_RepaintLongRecord)->Name("Repaint/1000000pts_cursor_on")->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RepaintNaive(benchmark::State& state) {
+    const Record& r = state.range(0) == 0 ? Memory() : Long();
+    Plot empty(nullptr), plot(&r), naive(nullptr);
+    Compare(state, [&] { naive.RepaintNaive(r); },
+            {{"x_empty", [&] { empty.Repaint(); }}, {"x_reduced", [&] { plot.Repaint(); }}});
+}
+BENCHMARK(BM_RepaintNaive)->Name("NaiveDrawLinePerSegment/43690pts")->Arg(0)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintNaive)->Name("NaiveDrawLinePerSegment/1000000pts")->Arg(1)->Iterations(3)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A live capture replots every second with a new data version: SetData on a million points.
+void BM_SetDataLong(benchmark::State& state) {
+    Plot plot(&Long());
+    mpFXYVector series;
+    for (auto _ : state) {
+        series.SetData(Long().time, Long().flow);
+        benchmark::DoNotOptimize(series.GetMaxY());
+    }
+}
+BENCHMARK(BM_SetDataLong)->Name("SetData/1000000pts")->Unit(benchmark::kMillisecond);
+
+} // namespace
