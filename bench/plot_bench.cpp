@@ -26,15 +26,18 @@ struct Record {
     ConstSeriesPtr time, flow, pressure;
 };
 
+// A noisy flow of a few slow swings over the whole record, so that both records fill the
+// plot alike and differ only in how many samples fall in each pixel column.
 Record MakeRecord(size_t n) {
     std::mt19937 rng(1);
     std::normal_distribution<float> noise(0, 1.5f);
     auto t = std::make_shared<Series>(), f = std::make_shared<Series>(),
          p = std::make_shared<Series>();
+    const double w = 2 * M_PI * 4 / double(n);
     for (size_t i = 0; i < n; ++i) {
         t->push_back(float(i));
-        f->push_back(20 + 10 * std::sin(i * 6e-4f) + noise(rng));
-        p->push_back(3 + std::sin(i * 2e-4f) + 0.1f * noise(rng));
+        f->push_back(float(20 + 10 * std::sin(i * w)) + noise(rng));
+        p->push_back(float(3 + std::sin(i * w / 3)) + 0.1f * noise(rng));
     }
     return {t, f, p};
 }
@@ -201,4 +204,21 @@ void BM_SetDataLong(benchmark::State& state) {
 }
 BENCHMARK(BM_SetDataLong)->Name("SetData/1000000pts")->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace {
+// The per-column reduction alone (one curve, 1100 columns).
+void BM_ReduceLong(benchmark::State& state) {
+    const Record& r = state.range(0) == 0 ? Memory() : Long();
+    const size_t n = r.time->size();
+    const PixelMap map{n / 2.0, 1100.0 / n, 20, 10};
+    std::vector<PixelPoint> out;
+    for (auto _ : state) {
+        ReduceM4(r.time->data(), r.flow->data(), 0, n, map, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points_out"] = double(out.size());
+}
+BENCHMARK(BM_ReduceLong)->Name("ReduceM4/43690pts")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceLong)->Name("ReduceM4/1000000pts")->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -31,8 +31,8 @@ constexpr int kSamples = 43690;
 
 struct Data {
     std::vector<Storage> records;
-    std::string text; // the workspace as written
-    std::string csv;  // the export of record 0
+    std::string text;              // the workspace as written
+    std::string csv;               // the export of record 0
     std::vector<Storage> readBack; // what the reader made of text, for the fscanf comparison
     std::unique_ptr<char[]> copy;
     std::size_t copySize = 0;
@@ -65,7 +65,8 @@ Data& Fixture() {
         d->copySize = std::max(d->text.size(), d->csv.size());
         d->copy = std::make_unique<char[]>(d->copySize);
         std::string error;
-        if (!WriteWorkspaceFile(kFile, d->records, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!WriteWorkspaceFile(kFile, d->records, &error))
+            std::fprintf(stderr, "%s\n", error.c_str());
         return d;
     }();
     return *data;
@@ -115,7 +116,8 @@ std::string Slurp(const char* path) {
     std::string s;
     if (FILE* f = std::fopen(path, "rb")) {
         char buf[1 << 16];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            s.append(buf, n);
         std::fclose(f);
     }
     return s;
@@ -136,7 +138,8 @@ void BM_ReadCat(benchmark::State& state) {
     Timed(state, "read_cat", [&] {
         const int fd = open(kFile, O_RDONLY);
         std::size_t total = 0;
-        for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) total += n;
+        for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+            total += n;
         close(fd);
         benchmark::DoNotOptimize(total);
     });
@@ -162,7 +165,8 @@ std::vector<Storage> ReadWithFscanf(const char* path) {
         char line[200] = "";
         if (!std::fgets(line, sizeof line, f)) return std::string();
         std::string s = line;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
         return s;
     };
     int marker = 0, count = 0;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    // TODO-sim: sim::Bus::Instance().LoadScenario("demo");
+    sim::Bus::Instance().LoadScenario("demo");
     OverrideConfigFilePath(wxFileName::CreateTempFileName("dlsshot"));
 
     auto* frame = new MainFrame("Untitled", wxPoint(0, 0), wxSize(440, 440));

@@ -9,23 +9,26 @@ namespace {
 // The in-memory writers only stage pieces before appending them to the string.
 constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The texts the program itself writes into the measurement fields ("%.0f", "%.2f").
 bool IsPlainNumber(std::string_view t) {
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
     bool digits = false;
-    while (i < t.size() && IsDigit(t[i])) ++i, digits = true;
+    while (i < t.size() && IsDigit(t[i]))
+        ++i, digits = true;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && IsDigit(t[i])) ++i, digits = true;
+        while (i < t.size() && IsDigit(t[i]))
+            ++i, digits = true;
     }
     return digits && i == t.size();
 }
 
-void PutLine(OutBuffer& out, std::string_view a, std::string_view b = {},
-             std::string_view c = {}) {
+void PutLine(OutBuffer& out, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     out.Put(a);
     out.Put(b);
     out.Put(c);
@@ -82,8 +85,8 @@ std::string CsvCompletePath(const std::string& chosen) {
 std::string CsvField(std::string_view text) {
     std::string field;
     field.reserve(text.size() + 3);
-    const bool formulaLike = !text.empty() && (text[0] == '=' || text[0] == '+' ||
-                                               text[0] == '-' || text[0] == '@');
+    const bool formulaLike =
+        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
     if (formulaLike && !IsPlainNumber(text)) field += '\'';
     field.append(text);
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
@@ -98,10 +101,12 @@ std::string CsvField(std::string_view text) {
 
 std::string FormatCsv(const std::string& path, const Storage& record) {
     std::string text;
-    OutBuffer out([&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-    }, kStagingBytes);
+    OutBuffer out(
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        },
+        kStagingBytes);
     WriteCsv(out, path, record);
     out.Finish();
     return text;

@@ -20,8 +20,8 @@ constexpr double kScaledLimit = 9.0e18;
 constexpr double kTwo52 = 4503599627370496.0;
 
 char* FormatNonFinite(char* out, float v) {
-    const char* text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan")
-                                     : (std::signbit(v) ? "-inf" : "inf");
+    const char* text =
+        std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
     const std::size_t n = std::strlen(text);
     std::memcpy(out, text, n);
     return out + n;
@@ -64,17 +64,26 @@ locale_t CLocale() {
 
 char* FormatFixed(char* out, float v, int decimals) {
     switch (decimals) {
-    case 0: return FormatScaled<0>(out, v);
-    case 1: return FormatScaled<1>(out, v);
-    case 2: return FormatScaled<2>(out, v);
-    case 3: return FormatScaled<3>(out, v);
-    case 4: return FormatScaled<4>(out, v);
-    case 5: return FormatScaled<5>(out, v);
-    default: return FormatScaled<6>(out, v);
+    case 0:
+        return FormatScaled<0>(out, v);
+    case 1:
+        return FormatScaled<1>(out, v);
+    case 2:
+        return FormatScaled<2>(out, v);
+    case 3:
+        return FormatScaled<3>(out, v);
+    case 4:
+        return FormatScaled<4>(out, v);
+    case 5:
+        return FormatScaled<5>(out, v);
+    default:
+        return FormatScaled<6>(out, v);
     }
 }
 
-char* FormatInt(char* out, long long v) { return std::to_chars(out, out + 24, v).ptr; }
+char* FormatInt(char* out, long long v) {
+    return std::to_chars(out, out + 24, v).ptr;
+}
 
 const char* ParseFloatSlow(const char* first, const char* last, float& out) {
     const char* p = first;
@@ -112,8 +121,7 @@ OutBuffer::OutBuffer(Sink sink, std::size_t capacity)
 
 void OutBuffer::Drain() {
     const std::size_t used = static_cast<std::size_t>(m_pos - m_buffer.get());
-    if (used > 0 && !m_failed && !m_sink(std::string_view(m_buffer.get(), used)))
-        m_failed = true;
+    if (used > 0 && !m_failed && !m_sink(std::string_view(m_buffer.get(), used))) m_failed = true;
     m_pos = m_buffer.get();
 }
 

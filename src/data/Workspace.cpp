@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ constexpr uint64_t kMinSampleBytes = 8;
 
 // The lines of a text held in memory, or of a file streamed through one reused buffer.
 class LineSource {
-public:
+  public:
     explicit LineSource(std::string_view text)
         : m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true), m_size(text.size()) {}
     LineSource(int fd, uint64_t size)
@@ -34,8 +35,8 @@ public:
         std::size_t scanned = 0;
         for (;;) {
             const char* from = m_pos + scanned;
-            const auto* lf =
-                static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(m_end - from)));
+            const auto* lf = static_cast<const char*>(
+                std::memchr(from, '\n', static_cast<std::size_t>(m_end - from)));
             if (lf) {
                 first = m_pos;
                 last = lf;
@@ -67,7 +68,7 @@ public:
     // file was cut short (a cut through a number could otherwise pass for a smaller number).
     bool CutShort() const { return m_cutShort; }
 
-private:
+  private:
     // Moves the unread rest to the front (growing the buffer only for a line longer than it)
     // and reads more; false at the end of the file or on a read error.
     bool Fill() {
@@ -107,21 +108,40 @@ private:
     std::string m_readError;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Fresh memory is expensive to touch page by page (a fault per 4 KiB): fault the pages of a
+// large series in with one call instead. Only a hint; older systems ignore it.
+void Prefault(const Series& series, std::size_t count) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    if (count * sizeof(float) < 16 * kPage) return;
+    const auto begin = (reinterpret_cast<uintptr_t>(series.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<uintptr_t>(series.data() + count) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)series;
+    (void)count;
+#endif
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 const char* SkipBlanks(const char* p, const char* last) {
-    while (p != last && IsBlank(*p)) ++p;
+    while (p != last && IsBlank(*p))
+        ++p;
     return p;
 }
 
-// A piece of a damaged line for an error message: short and printable.
+// A piece of a damaged line for an error message: short, and plain ASCII so the message stays
+// valid text whatever bytes the file holds.
 std::string Quote(const char* first, const char* last) {
     constexpr std::size_t kMax = 40;
     const std::size_t n = static_cast<std::size_t>(last - first);
     std::string s = "\"";
     for (std::size_t i = 0; i < n && i < kMax; ++i) {
         const auto c = static_cast<unsigned char>(first[i]);
-        s += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+        s += (c < 0x20 || c >= 0x7f) ? '?' : static_cast<char>(c);
     }
     if (n > kMax) s += "...";
     return s + "\"";
@@ -134,7 +154,7 @@ std::string Of(const char* item, int record) {
 enum class Layout { Oldest, V410, V430 };
 
 class Parser {
-public:
+  public:
     explicit Parser(LineSource& source) : m_source(source) {}
 
     WorkspaceReadResult Run() {
@@ -143,7 +163,7 @@ public:
         return std::move(m_result);
     }
 
-private:
+  private:
     enum class NumberStatus { Ok, Ended, NotNumber, TooLarge };
 
     bool ReadAll() {
@@ -151,7 +171,8 @@ private:
         const char* f = nullptr;
         const char* l = nullptr;
         switch (ReadNumberLine(first, f, l)) {
-        case NumberStatus::Ok: break;
+        case NumberStatus::Ok:
+            break;
         case NumberStatus::Ended:
             if (!m_result.error.empty()) return false;
             if (!m_source.ReadError().empty()) return Ended("the format marker");
@@ -185,12 +206,10 @@ private:
         if (!ReadText(title, r, "the title") || !ReadText(start, r, "the start date and time"))
             return false;
         if (layout != Layout::Oldest && !ReadText(info, r, "the annotation")) return false;
-        if (layout == Layout::V430 && !ReadNumber(serial, Of("the serial number", r)))
-            return false;
+        if (layout == Layout::V430 && !ReadNumber(serial, Of("the serial number", r))) return false;
         if (!ReadNumber(interval, Of("the sample interval", r)) ||
             !ReadNumber(pressureUnit, Of("the pressure unit", r)) ||
-            !ReadNumber(flowUnit, Of("the flow unit", r)) ||
-            !ReadNumber(flag, Of("the flag", r)) ||
+            !ReadNumber(flowUnit, Of("the flow unit", r)) || !ReadNumber(flag, Of("the flag", r)) ||
             !ReadNumber(samples, Of("the sample count", r)))
             return false;
         if (samples < 0) {
@@ -209,6 +228,9 @@ private:
         if (layout != Layout::Oldest) record.SetInfo(info);
         if (layout == Layout::V430) record.SetSerialNumber(serial);
         record.Reserve(static_cast<std::size_t>(samples));
+        for (const Series* series :
+             {&record.Time(), &record.Flow(), &record.Pressure(), &record.Volume()})
+            Prefault(*series, static_cast<std::size_t>(samples));
         if (!ReadSamples(record, samples, r)) return false;
         m_result.records.push_back(std::move(record));
         return true;
@@ -221,7 +243,9 @@ private:
             // Like the numbers, a sample may be preceded by blank lines.
             const char* p;
             do {
-                if (!NextLine(f, l)) return Ended("sample " + std::to_string(k + 1) + " of record " + std::to_string(r));
+                if (!NextLine(f, l))
+                    return Ended("sample " + std::to_string(k + 1) + " of record " +
+                                 std::to_string(r));
                 p = SkipBlanks(f, l);
             } while (p == l);
             float v[4];
@@ -272,8 +296,10 @@ private:
         const char* f = nullptr;
         const char* l = nullptr;
         switch (ReadNumberLine(out, f, l)) {
-        case NumberStatus::Ok: return true;
-        case NumberStatus::Ended: return Ended(what);
+        case NumberStatus::Ok:
+            return true;
+        case NumberStatus::Ended:
+            return Ended(what);
         case NumberStatus::TooLarge:
             return Fail(m_line, At() + what + " is too large: " + Quote(f, l) + ".");
         default:
@@ -284,7 +310,7 @@ private:
 
     bool NextLine(const char*& f, const char*& l) {
         if (!m_source.Next(f, l)) return false;
-        ++m_line;
+        if (m_line < INT_MAX) ++m_line;
         if (m_source.CutShort()) {
             Fail(m_line, At() + "the file ends in the middle of this line: it was cut short.");
             return false;
@@ -412,10 +438,12 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
 
 std::string FormatWorkspace(const std::vector<Storage>& records) {
     std::string text;
-    OutBuffer out([&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-    }, kStagingBytes);
+    OutBuffer out(
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        },
+        kStagingBytes);
     WriteWorkspace(out, records);
     out.Finish();
     return text;
@@ -473,9 +501,8 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
     }
 
     int savedErrno = 0;
-    OutBuffer out([fd, &savedErrno](std::string_view piece) {
-        return WriteAll(fd, piece, savedErrno);
-    });
+    OutBuffer out(
+        [fd, &savedErrno](std::string_view piece) { return WriteAll(fd, piece, savedErrno); });
     produce(out);
     bool ok = out.Finish();
     if (ok && fsync(fd) != 0) {

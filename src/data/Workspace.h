@@ -23,7 +23,7 @@ struct WorkspaceReadResult {
     // When !ok: one sentence saying what is wrong, naming the line when there is one,
     // e.g. "Line 7: expected the sample interval (a whole number) but found \"abc\"."
     std::string error;
-    int line = 0; // 1-based line of the fault; 0 when it concerns no line (cannot open)
+    int line = 0;            // 1-based line of the fault; 0 when it concerns no line (cannot open)
     bool cannotOpen = false; // the file could not be opened at all
     // Every record of the file, in file order; empty unless ok (never a partial result).
     std::vector<Storage> records;

@@ -1,12 +1,9 @@
 #include "plot/M4.h"
 
 #include <cmath>
+#include <limits>
 
 #include "plot/PlotMath.h"
-
-PixelPoint PixelMap::operator()(double x, double y) const {
-    return {plotmath::PixelX(x, posX, scaleX), plotmath::PixelY(y, posY, scaleY)};
-}
 
 namespace {
 inline void Push(std::vector<PixelPoint>& out, PixelPoint p) {
@@ -17,41 +14,40 @@ inline void Push(std::vector<PixelPoint>& out, PixelPoint p) {
 void ReduceM4(const float* xs, const float* ys, size_t begin, size_t end, const PixelMap& map,
               std::vector<PixelPoint>& out) {
     out.clear();
-    bool open = false; // a column is being collected
-    PixelPoint first, last, lo, hi;
-    size_t loAt = 0, hiAt = 0;
+    // Per column the extremes are tracked as values and turned into pixels once: the pixel
+    // row is monotonic in the value, so the extreme values give the extreme rows.
+    const bool up = map.scaleY >= 0; // larger values higher up (smaller rows)
+    bool open = false;
+    int column = 0;
+    size_t first = 0, last = 0, lo = 0, hi = 0; // lo/hi: indices of the top/bottom rows
+    const auto pixel = [&](size_t i) { return PixelPoint{column, plotmath::PixelY(ys[i], map.posY, map.scaleY)}; };
     const auto flush = [&] {
-        Push(out, first);
-        // Minimum and maximum in the order they were met keep the path's shape.
-        if (loAt <= hiAt) {
-            Push(out, lo);
-            Push(out, hi);
+        Push(out, pixel(first));
+        if (lo <= hi) {
+            Push(out, pixel(lo));
+            Push(out, pixel(hi));
         } else {
-            Push(out, hi);
-            Push(out, lo);
+            Push(out, pixel(hi));
+            Push(out, pixel(lo));
         }
-        Push(out, last);
+        Push(out, pixel(last));
     };
     for (size_t i = begin; i < end; ++i) {
         const float x = xs[i], y = ys[i];
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        const PixelPoint p = map(x, y);
-        if (open && p.x == first.x) {
-            last = p;
-            if (p.y < lo.y) {
-                lo = p;
-                loAt = i;
-            }
-            if (p.y > hi.y) {
-                hi = p;
-                hiAt = i;
-            }
+        if (!(std::fabs(x) <= std::numeric_limits<float>::max()) ||
+            !(std::fabs(y) <= std::numeric_limits<float>::max()))
+            continue;
+        const int px = plotmath::PixelX(x, map.posX, map.scaleX);
+        if (open && px == column) {
+            last = i;
+            if (up ? y > ys[lo] : y < ys[lo]) lo = i;
+            if (up ? y < ys[hi] : y > ys[hi]) hi = i;
             continue;
         }
         if (open) flush();
         open = true;
-        first = last = lo = hi = p;
-        loAt = hiAt = i;
+        column = px;
+        first = last = lo = hi = i;
     }
     if (open) flush();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "plot/PlotMath.h"
+
 struct PixelPoint {
     int x = 0, y = 0;
     bool operator==(const PixelPoint&) const = default;
@@ -17,7 +19,9 @@ struct PixelPoint {
 // Value-to-pixel transform of one curve (origin at the plot centre).
 struct PixelMap {
     double posX = 0, scaleX = 1, posY = 0, scaleY = 1;
-    PixelPoint operator()(double x, double y) const;
+    PixelPoint operator()(double x, double y) const {
+        return {plotmath::PixelX(x, posX, scaleX), plotmath::PixelY(y, posY, scaleY)};
+    }
 };
 
 // Appends the reduced polyline of points [begin, end) to out (cleared first). Points with a

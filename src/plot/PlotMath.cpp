@@ -8,11 +8,6 @@
 
 namespace plotmath {
 
-int ToPixel(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit));
-}
-
 Ticks Ticks::Compute(double scale, double centre, double halfExtent) {
     Ticks t;
     if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(centre)) return t;

@@ -14,7 +14,11 @@ namespace plotmath {
 constexpr double kPixelLimit = 1e6;
 
 // trunc toward zero after clamping to +-kPixelLimit; NaN gives 0.
-int ToPixel(double v);
+inline int ToPixel(double v) {
+    if (!(v >= -kPixelLimit)) return v != v ? 0 : -static_cast<int>(kPixelLimit);
+    if (!(v <= kPixelLimit)) return static_cast<int>(kPixelLimit);
+    return static_cast<int>(v);
+}
 // Pixel of a value: x grows to the right, y grows upwards (pixel rows grow downwards).
 inline int PixelX(double x, double posX, double scaleX) { return ToPixel((x - posX) * scaleX); }
 inline int PixelY(double y, double posY, double scaleY) { return ToPixel((posY - y) * scaleY); }

@@ -174,7 +174,8 @@ TEST_F(WidgetTest, ButtonCanBeCreatedByClassName) {
     EXPECT_EQ(button->GetBestSize(), wxSize(35, 30));
     button->SetBitmapMargins(3, 2);
     EXPECT_EQ(button->GetBestSize(), wxSize(41, 34));
-    wxVornButton* borderless = MakeButton();
+    auto* borderless = new wxVornButton(frame, wxID_ANY, Solid({50, 50}, *wxRED), "Open",
+                                        wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     borderless->SetBitmapMargins(3, 2);
     EXPECT_EQ(borderless->GetBestSize(), wxSize(50, 50));
 }

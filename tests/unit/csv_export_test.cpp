@@ -70,7 +70,8 @@ TEST(CsvExport, UserTextCannotBreakTheLayoutOrRunAsFormula) {
         {"-1e5", "'-1e5"},
         {"a=b", "a=b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvField(c.text), c.field) << c.text;
 
     Storage r = Record(1, 'p');
     r.SetTitle("=1+2");
@@ -87,9 +88,12 @@ TEST(CsvExport, FileNames) {
     const struct {
         const char* chosen;
         const char* want;
-    } cases[] = {{"data", "data.csv"}, {"data.csv", "data.csv"}, {"data.csv.old", "data.csv.old"},
+    } cases[] = {{"data", "data.csv"},
+                 {"data.csv", "data.csv"},
+                 {"data.csv.old", "data.csv.old"},
                  {"data.CSV", "data.CSV.csv"}};
-    for (const auto& c : cases) EXPECT_EQ(CsvCompletePath(c.chosen), c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvCompletePath(c.chosen), c.want);
 }
 
 TEST(CsvExport, WritesTheFileOrReportsFailure) {

@@ -35,10 +35,10 @@ uint32_t Bits(float v) {
 // the size the meter produces, and the neighbours of decimal ties such as 0.0000005.
 std::vector<float> TestFloats() {
     std::mt19937 rng(12345);
-    std::vector<float> v = {0.0f,      -0.0f,     0.5f,      1.5f,     2.5f,      -0.5f,
-                            0.125f,    0.375f,    0.0000005f, 5e-7f,   1e-7f,     -1e-7f,
-                            9e12f,     9.1e12f,   1e13f,    -3e15f,    FLT_MAX,   -FLT_MAX,
-                            FLT_MIN,   1e-45f,    16777216.0f, 4.5e9f, 123456.789f};
+    std::vector<float> v = {0.0f,    -0.0f,   0.5f,        1.5f,   2.5f,       -0.5f,
+                            0.125f,  0.375f,  0.0000005f,  5e-7f,  1e-7f,      -1e-7f,
+                            9e12f,   9.1e12f, 1e13f,       -3e15f, FLT_MAX,    -FLT_MAX,
+                            FLT_MIN, 1e-45f,  16777216.0f, 4.5e9f, 123456.789f};
     for (int i = 0; i < 40000; ++i) {
         const uint32_t b = rng();
         float f;
@@ -46,7 +46,8 @@ std::vector<float> TestFloats() {
         v.push_back(f);
     }
     std::uniform_real_distribution<float> realistic(-2000.0f, 2000.0f);
-    for (int i = 0; i < 40000; ++i) v.push_back(realistic(rng));
+    for (int i = 0; i < 40000; ++i)
+        v.push_back(realistic(rng));
     for (int i = 0; i < 20000; ++i) {
         const int tie = static_cast<int>(rng() % 2000000) - 1000000;
         const float base = static_cast<float>((tie + 0.5) * (i % 2 ? 1e-6 : 1e-2));
@@ -81,14 +82,17 @@ TEST(FastFormat, SpecialValuesAndRounding) {
         int decimals;
         const char* want;
     } cases[] = {
-        {0.5f, 0, "0"},          {1.5f, 0, "2"},          {2.5f, 0, "2"},
-        {-0.4f, 0, "-0"},        {-0.0f, 6, "-0.000000"}, {-1e-7f, 6, "-0.000000"},
-        {0.125f, 2, "0.12"},     {0.375f, 2, "0.38"},     {12.4f, 0, "12"},
-        {1.234f, 2, "1.23"},     {0.5f, 2, "0.50"},       {INFINITY, 6, "inf"},
-        {-INFINITY, 2, "-inf"},  {nan, 6, "nan"},         {-nan, 6, "-nan"},
-        {1e13f, 6, "9999999827968.000000"},
+        {0.5f, 0, "0"},          {1.5f, 0, "2"},
+        {2.5f, 0, "2"},          {-0.4f, 0, "-0"},
+        {-0.0f, 6, "-0.000000"}, {-1e-7f, 6, "-0.000000"},
+        {0.125f, 2, "0.12"},     {0.375f, 2, "0.38"},
+        {12.4f, 0, "12"},        {1.234f, 2, "1.23"},
+        {0.5f, 2, "0.50"},       {INFINITY, 6, "inf"},
+        {-INFINITY, 2, "-inf"},  {nan, 6, "nan"},
+        {-nan, 6, "-nan"},       {1e13f, 6, "9999999827968.000000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Fixed(c.v, c.decimals), c.want) << c.want;
+    for (const auto& c : cases)
+        EXPECT_EQ(Fixed(c.v, c.decimals), c.want) << c.want;
     char buf[32];
     EXPECT_EQ(std::string(buf, FormatInt(buf, -2147483648LL)), "-2147483648");
     EXPECT_EQ(std::string(buf, FormatInt(buf, 430000)), "430000");
@@ -96,10 +100,10 @@ TEST(FastFormat, SpecialValuesAndRounding) {
 
 TEST(FastFormat, ParseFloatGivesTheSameBitsAsStrtof) {
     // Every text the writer makes, plus other spellings strtof accepts.
-    std::vector<std::string> texts = {"1.", ".5", "+2.25", "-0", "1e3", "1E-3", "inf",
-                                      "-inf", "infinity", "1e39", "-1e39", "1e-50",
-                                      "0.0000005", "3.4028235e38", "1.17549435e-38",
-                                      "0.000001", "00012.50"};
+    std::vector<std::string> texts = {
+        "1.",        ".5",           "+2.25",          "-0",       "1e3",     "1E-3",
+        "inf",       "-inf",         "infinity",       "1e39",     "-1e39",   "1e-50",
+        "0.0000005", "3.4028235e38", "1.17549435e-38", "0.000001", "00012.50"};
     for (float v : TestFloats()) {
         if (!std::isnan(v)) texts.push_back(Printf(v, 6));
     }
@@ -128,7 +132,9 @@ TEST(FastFormat, ParseRejectsWhatIsNoNumber) {
         const char* end = ParseFloat(t.data(), t.data() + t.size(), f);
         const bool whole = end == t.data() + t.size();
         EXPECT_FALSE(whole) << "float " << t;
-        if (t == "1,5x") EXPECT_EQ(end, t.data() + 1); // stops at the comma
+        if (t == "1,5x") {
+            EXPECT_EQ(end, t.data() + 1); // stops at the comma
+        }
         EXPECT_NE(ParseInt(t.data(), t.data() + t.size(), i), t.data() + t.size()) << "int " << t;
     }
 }
@@ -140,10 +146,14 @@ TEST(FastFormat, ParseIntRange) {
         int value;
         bool tooLarge;
     } cases[] = {
-        {"430000", true, 430000, false},     {"+5", true, 5, false},
-        {"-12", true, -12, false},           {"2147483647", true, 2147483647, false},
-        {"-2147483648", true, INT32_MIN, false}, {"2147483648", false, 0, true},
-        {"99999999999999999999", false, 0, true}, {"+-3", false, 0, false},
+        {"430000", true, 430000, false},
+        {"+5", true, 5, false},
+        {"-12", true, -12, false},
+        {"2147483647", true, 2147483647, false},
+        {"-2147483648", true, INT32_MIN, false},
+        {"2147483648", false, 0, true},
+        {"99999999999999999999", false, 0, true},
+        {"+-3", false, 0, false},
         {"abc", false, 0, false},
     };
     for (const auto& c : cases) {
@@ -153,7 +163,9 @@ TEST(FastFormat, ParseIntRange) {
         const char* end = ParseInt(t.data(), t.data() + t.size(), v, &tooLarge);
         EXPECT_EQ(end != nullptr, c.ok) << t;
         EXPECT_EQ(tooLarge, c.tooLarge) << t;
-        if (c.ok) EXPECT_EQ(v, c.value) << t;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << t;
+        }
     }
 }
 

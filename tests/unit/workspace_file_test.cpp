@@ -28,7 +28,8 @@ void Spit(const fs::path& p, const std::string& bytes) {
 
 std::set<std::string> Listing(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
     return names;
 }
 
@@ -52,7 +53,7 @@ std::vector<Storage> BigRecords() {
 }
 
 class WorkspaceFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/dls_ws_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -158,9 +159,12 @@ TEST(WorkspacePath, CompletesTheExtension) {
     const struct {
         const char* chosen;
         const char* want;
-    } cases[] = {{"run1", "run1.kvo"}, {"run1.kvo", "run1.kvo"}, {"run1.kvo.bak", "run1.kvo.bak"},
+    } cases[] = {{"run1", "run1.kvo"},
+                 {"run1.kvo", "run1.kvo"},
+                 {"run1.kvo.bak", "run1.kvo.bak"},
                  {"run1.KVO", "run1.KVO.kvo"}};
-    for (const auto& c : cases) EXPECT_EQ(WorkspaceCompletePath(c.chosen), c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkspaceCompletePath(c.chosen), c.want);
 }
 
 } // namespace

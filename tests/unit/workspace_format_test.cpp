@@ -19,7 +19,8 @@ Storage MakeRecord(const std::string& title, const std::string& start, const std
     r.SetInfo(info);
     r.SetPressureUnit(pressureUnit);
     r.SetSerialNumber(serial);
-    for (const Sample& s : samples) r.AddSample(s.time, s.flow, s.pressure, s.volume);
+    for (const Sample& s : samples)
+        r.AddSample(s.time, s.flow, s.pressure, s.volume);
     return r;
 }
 
@@ -30,12 +31,13 @@ std::vector<Storage> Fixture() {
                        true, {})};
 }
 
-const char* const kFixture430 = "430000\r\n2\r\n"
-                                "Pump A\r\n12/05/2009 9:03:41\r\n\r\n1234\r\n500\r\n98\r\n1\r\n0\r\n2\r\n"
-                                "0.500000 12.000000 1.234000 0.100000\r\n"
-                                "1.000000 -3.500000 0.000000 0.250000\r\n"
-                                "  two blanks\r\n1/1/2010 0:00:00\r\nnote, with comma\r\n"
-                                "0\r\n1000\r\n112\r\n0\r\n1\r\n0\r\n";
+const char* const kFixture430 =
+    "430000\r\n2\r\n"
+    "Pump A\r\n12/05/2009 9:03:41\r\n\r\n1234\r\n500\r\n98\r\n1\r\n0\r\n2\r\n"
+    "0.500000 12.000000 1.234000 0.100000\r\n"
+    "1.000000 -3.500000 0.000000 0.250000\r\n"
+    "  two blanks\r\n1/1/2010 0:00:00\r\nnote, with comma\r\n"
+    "0\r\n1000\r\n112\r\n0\r\n1\r\n0\r\n";
 
 uint32_t Bits(float v) {
     uint32_t b;
@@ -193,8 +195,9 @@ TEST(WorkspaceFormat, DamagedFilesGiveTheLineAndNoRecords) {
         EXPECT_FALSE(r.cannotOpen);
         EXPECT_EQ(r.line, c.line) << c.text << " -> " << r.error;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-        if (c.line > 1 || !c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(r.error.rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << r.error;
+        }
     }
 }
 

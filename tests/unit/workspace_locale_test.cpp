@@ -12,7 +12,7 @@ namespace {
 // Switches the C library to a locale with a decimal comma, as the GUI library does at start-up
 // on many desktops, and back again.
 class CommaLocale {
-public:
+  public:
     CommaLocale() : m_saved(std::setlocale(LC_ALL, nullptr)) {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
             if (std::setlocale(LC_ALL, name)) {
@@ -26,7 +26,7 @@ public:
     ~CommaLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
     bool Active() const { return m_active; }
 
-private:
+  private:
     std::string m_saved;
     bool m_active = false;
 };
@@ -40,8 +40,7 @@ TEST(WorkspaceLocale, FilesKeepFullStopsUnderACommaLocale) {
     r.SetPressureUnit('b');
     r.AddSample(0.5f, 12.4f, 1.234f, 0.104f);
     const std::string text = FormatWorkspace({r});
-    EXPECT_NE(text.find("\r\n0.500000 12.400000 1.234000 0.104000\r\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\r\n0.500000 12.400000 1.234000 0.104000\r\n"), std::string::npos) << text;
     const WorkspaceReadResult back = ParseWorkspace(text);
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.records[0].GetSample(0).flow, 12.4f);
