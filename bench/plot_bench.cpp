@@ -44,7 +44,7 @@ Record MakeRecord(size_t n) {
 
 // The flow + pressure view as the program builds it, painted into a 1200 x 600 bitmap.
 class Plot {
-public:
+  public:
     explicit Plot(const Record* record) {
         m_frame = new wxFrame(nullptr, wxID_ANY, "bench");
         m_window = new mpWindow(new wxPanel(m_frame), wxID_ANY, wxDefaultPosition, kSize);
@@ -63,9 +63,8 @@ public:
             m_flow.SetData(record->time, record->flow);
             m_pressure.SetData(record->time, record->pressure);
         }
-        const plotmath::BBox box{m_flow.GetMinX(),     m_flow.GetMaxX(),
-                                 m_flow.GetMinY(),     m_flow.GetMaxY(),
-                                 m_pressure.GetMinY(), m_pressure.GetMaxY()};
+        const plotmath::BBox box{m_flow.GetMinX(), m_flow.GetMaxX(),     m_flow.GetMinY(),
+                                 m_flow.GetMaxY(), m_pressure.GetMinY(), m_pressure.GetMaxY()};
         m_window->SetView(plotmath::FitView(plotmath::View{}, box, kSize.x, kSize.y));
         m_window->SetMeasurePrimary(true);
         m_window->SetMeasureSecondary(true);
@@ -94,9 +93,9 @@ public:
         m_dc.SetDeviceOrigin(0, 0);
     }
 
-private:
-    void DrawAll(const Series& xs, const Series& ys, const wxPen& pen, double posY,
-                 double scaleY, const plotmath::View& v) {
+  private:
+    void DrawAll(const Series& xs, const Series& ys, const wxPen& pen, double posY, double scaleY,
+                 const plotmath::View& v) {
         m_dc.SetPen(pen);
         int px = 0, py = 0;
         for (size_t i = 0; i < xs.size(); ++i) {
@@ -170,7 +169,9 @@ void BM_RepaintMemoryRecord(benchmark::State& state) {
     Plot empty(nullptr), plot(&Memory());
     Compare(state, [&] { plot.Repaint(); }, {{"x_empty", [&] { empty.Repaint(); }}});
 }
-BENCHMARK(BM_RepaintMemoryRecord)->Name("Repaint/43690pts_cursor_on")->UseManualTime()
+BENCHMARK(BM_RepaintMemoryRecord)
+    ->Name("Repaint/43690pts_cursor_on")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_RepaintLongRecord(benchmark::State& state) {
@@ -179,7 +180,9 @@ void BM_RepaintLongRecord(benchmark::State& state) {
             {{"x_empty(goal<=40)", [&] { empty.Repaint(); }},
              {"x_43690(goal<=1.5)", [&] { memory.Repaint(); }}});
 }
-BENCHMARK(BM_RepaintLongRecord)->Name("Repaint/1000000pts_cursor_on")->UseManualTime()
+BENCHMARK(BM_RepaintLongRecord)
+    ->Name("Repaint/1000000pts_cursor_on")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_RepaintNaive(benchmark::State& state) {
@@ -188,10 +191,17 @@ void BM_RepaintNaive(benchmark::State& state) {
     Compare(state, [&] { naive.RepaintNaive(r); },
             {{"x_empty", [&] { empty.Repaint(); }}, {"x_reduced", [&] { plot.Repaint(); }}});
 }
-BENCHMARK(BM_RepaintNaive)->Name("NaiveDrawLinePerSegment/43690pts")->Arg(0)->UseManualTime()
+BENCHMARK(BM_RepaintNaive)
+    ->Name("NaiveDrawLinePerSegment/43690pts")
+    ->Arg(0)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintNaive)->Name("NaiveDrawLinePerSegment/1000000pts")->Arg(1)->Iterations(3)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintNaive)
+    ->Name("NaiveDrawLinePerSegment/1000000pts")
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A live capture replots every second with a new data version: SetData on a million points.
 void BM_SetDataLong(benchmark::State& state) {

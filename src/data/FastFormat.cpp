@@ -126,6 +126,7 @@ void OutBuffer::Drain() {
 }
 
 void OutBuffer::Put(std::string_view text) {
+    if (text.empty()) return; // its data() may be null, which memcpy must not see
     if (text.size() <= static_cast<std::size_t>(m_limit - m_pos)) {
         std::memcpy(m_pos, text.data(), text.size());
         m_pos += text.size();

@@ -20,7 +20,9 @@ void ReduceM4(const float* xs, const float* ys, size_t begin, size_t end, const 
     bool open = false;
     int column = 0;
     size_t first = 0, last = 0, lo = 0, hi = 0; // lo/hi: indices of the top/bottom rows
-    const auto pixel = [&](size_t i) { return PixelPoint{column, plotmath::PixelY(ys[i], map.posY, map.scaleY)}; };
+    const auto pixel = [&](size_t i) {
+        return PixelPoint{column, plotmath::PixelY(ys[i], map.posY, map.scaleY)};
+    };
     const auto flush = [&] {
         Push(out, pixel(first));
         if (lo <= hi) {

@@ -31,12 +31,12 @@ void ReduceM4(const float* xs, const float* ys, size_t begin, size_t end, const 
 
 // A set of pixels inside a clip rectangle, reused between paints.
 class DotSet {
-public:
+  public:
     void Reset(int left, int top, int width, int height);
     // True when (x, y) lies inside the rectangle and was not in the set yet.
     bool Insert(int x, int y);
 
-private:
+  private:
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     std::vector<uint64_t> m_bits;
 };

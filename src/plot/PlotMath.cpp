@@ -60,9 +60,15 @@ static std::string Format(const char* fmt, double v) {
     return big;
 }
 
-std::string ValueLabel(double value, int dig) { return Format(dig < 1 ? "%.1f" : "%.f", value); }
-std::string ValueLabel1(double value) { return Format("%.1f", value); }
-std::string LegendValue(double value) { return Format(value < 30 ? " %.2f " : " %.0f ", value); }
+std::string ValueLabel(double value, int dig) {
+    return Format(dig < 1 ? "%.1f" : "%.f", value);
+}
+std::string ValueLabel1(double value) {
+    return Format("%.1f", value);
+}
+std::string LegendValue(double value) {
+    return Format(value < 30 ? " %.2f " : " %.0f ", value);
+}
 
 Bounds ComputeBounds(const float* xs, const float* ys, size_t n) {
     Bounds b;

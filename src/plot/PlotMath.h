@@ -20,8 +20,12 @@ inline int ToPixel(double v) {
     return static_cast<int>(v);
 }
 // Pixel of a value: x grows to the right, y grows upwards (pixel rows grow downwards).
-inline int PixelX(double x, double posX, double scaleX) { return ToPixel((x - posX) * scaleX); }
-inline int PixelY(double y, double posY, double scaleY) { return ToPixel((posY - y) * scaleY); }
+inline int PixelX(double x, double posX, double scaleX) {
+    return ToPixel((x - posX) * scaleX);
+}
+inline int PixelY(double y, double posY, double scaleY) {
+    return ToPixel((posY - y) * scaleY);
+}
 
 // Tick values for scale s (pixels per unit), centre c and half extent e (pixels): steps of
 // 10^dig, 12.8 to 128 pixels apart, from floor((c - e/s)/step)*step while below c + e/s.

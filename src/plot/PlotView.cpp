@@ -36,7 +36,9 @@ UnitLabels UnitLabelsFor(int flowUnit, char pressureUnit, bool flowShown, bool v
     labels.flowLegend = flow.flowCurveUnit;
     labels.volumeLegend = flow.volumeCurveUnit;
     labels.pressureLegend = pressure.curveUnit;
-    if (flowShown) labels.flowReadout = flow.flowCurveUnit;
+    // The main window pads its litres label ("l/min "); relabelling keeps that text.
+    if (flowShown)
+        labels.flowReadout = std::string(flow.flowCurveUnit) + (flowUnit == 1 ? " " : "");
     if (volumeShown) labels.flowReadout = flow.volumeCurveUnit;
     labels.pressureReadout = pressure.curveUnit;
     return labels;

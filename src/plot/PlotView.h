@@ -40,7 +40,8 @@ PlotView ViewFor(PlotFlags flags);
 struct UnitLabels {
     std::string flowAxis, volumeAxis, pressureAxis;
     std::string flowLegend, volumeLegend, pressureLegend;
-    std::optional<std::string> flowReadout; // unchanged when neither flow nor volume is shown
+    // Unchanged when neither flow nor volume is shown. Litres flow reads "l/min ", as created.
+    std::optional<std::string> flowReadout;
     std::string pressureReadout;
 };
 

@@ -26,7 +26,9 @@ using plotmath::PixelY;
 using plotmath::ToPixel;
 
 namespace {
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+wxString Wx(const std::string& s) {
+    return wxString::FromUTF8(s.c_str());
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -141,10 +143,18 @@ void mpFXY::DrawTitles(wxDC& dc, mpWindow& w) {
     dc.SetFont(m_font);
     dc.GetTextExtent(m_name, &tx, &ty);
     switch (m_flags & 3) {
-    case mpALIGN_TITLE_TOP: dc.DrawText(m_name, 10 - tx / 2, 6 - halfH); break;
-    case mpALIGN_TITLE_LEFT: dc.DrawText(m_name, 8 - halfW, 6 - halfH); break;
-    case mpALIGN_TITLE_BOTTOM_LEFT: dc.DrawText(m_name, 8 - halfW, halfH - ty - 6); break;
-    default: dc.DrawText(m_name, halfW - tx - 8, halfH - ty - 6); break;
+    case mpALIGN_TITLE_TOP:
+        dc.DrawText(m_name, 10 - tx / 2, 6 - halfH);
+        break;
+    case mpALIGN_TITLE_LEFT:
+        dc.DrawText(m_name, 8 - halfW, 6 - halfH);
+        break;
+    case mpALIGN_TITLE_BOTTOM_LEFT:
+        dc.DrawText(m_name, 8 - halfW, halfH - ty - 6);
+        break;
+    default:
+        dc.DrawText(m_name, halfW - tx - 8, halfH - ty - 6);
+        break;
     }
     if (!m_subtitle.IsEmpty()) {
         m_font.SetPointSize(10);
@@ -221,12 +231,23 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
     const int halfW = W / 2, halfH = H / 2;
     int orgy = 0;
     switch (m_align) {
-    case mpALIGN_BORDER_TOP: orgy = 10 - halfH; break;
-    case mpALIGN_CENTER: orgy = ToPixel(w.GetPosY() * w.GetScaleY()); break;
-    case mpALIGN_PROGRAM: orgy = halfH - 35; break;
-    case mpALIGN_BORDER_NEAR: orgy = halfH - 1; break;
-    case mpALIGN_BORDER_FAR: orgy = -halfH; break;
-    default: break;
+    case mpALIGN_BORDER_TOP:
+        orgy = 10 - halfH;
+        break;
+    case mpALIGN_CENTER:
+        orgy = ToPixel(w.GetPosY() * w.GetScaleY());
+        break;
+    case mpALIGN_PROGRAM:
+        orgy = halfH - 35;
+        break;
+    case mpALIGN_BORDER_NEAR:
+        orgy = halfH - 1;
+        break;
+    case mpALIGN_BORDER_FAR:
+        orgy = -halfH;
+        break;
+    default:
+        break;
     }
     dc.SetPen(m_pen);
     dc.SetFont(m_font);
@@ -273,12 +294,23 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
     const int halfW = W / 2, halfH = H / 2;
     int orgx = 0;
     switch (m_align) {
-    case mpALIGN_BORDER_TOP: orgx = halfW - 20; break;
-    case mpALIGN_CENTER: orgx = -ToPixel(w.GetPosX() * w.GetScaleX()); break;
-    case mpALIGN_PROGRAM: orgx = 50 - halfW; break;
-    case mpALIGN_BORDER_NEAR: orgx = -halfW; break;
-    case mpALIGN_BORDER_FAR: orgx = halfW - 1; break;
-    default: break;
+    case mpALIGN_BORDER_TOP:
+        orgx = halfW - 20;
+        break;
+    case mpALIGN_CENTER:
+        orgx = -ToPixel(w.GetPosX() * w.GetScaleX());
+        break;
+    case mpALIGN_PROGRAM:
+        orgx = 50 - halfW;
+        break;
+    case mpALIGN_BORDER_NEAR:
+        orgx = -halfW;
+        break;
+    case mpALIGN_BORDER_FAR:
+        orgx = halfW - 1;
+        break;
+    default:
+        break;
     }
     dc.SetPen(m_pen);
     dc.SetFont(m_font);
@@ -336,12 +368,23 @@ void mpScaleYVorn::Plot(wxDC& dc, mpWindow& w) {
     dc.SetFont(m_font);
     int orgx = 0;
     switch (m_align) {
-    case mpALIGN_BORDER_TOP: orgx = halfW - 20; break;
-    case mpALIGN_CENTER: orgx = -ToPixel(w.GetPosX() * w.GetScaleX()); break;
-    case mpALIGN_PROGRAM: orgx = 40 - halfW; break;
-    case mpALIGN_BORDER_NEAR: orgx = -halfW; break;
-    case mpALIGN_BORDER_FAR: orgx = halfW - 50; break;
-    default: break;
+    case mpALIGN_BORDER_TOP:
+        orgx = halfW - 20;
+        break;
+    case mpALIGN_CENTER:
+        orgx = -ToPixel(w.GetPosX() * w.GetScaleX());
+        break;
+    case mpALIGN_PROGRAM:
+        orgx = 40 - halfW;
+        break;
+    case mpALIGN_BORDER_NEAR:
+        orgx = -halfW;
+        break;
+    case mpALIGN_BORDER_FAR:
+        orgx = halfW - 50;
+        break;
+    default:
+        break;
     }
     dc.DrawLine(orgx, -halfH, orgx, halfH);
 
@@ -406,12 +449,10 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
     std::vector<Entry> entries;
     int width = 20, height = 5;
     for (const auto& [key, layer] : w.GetLayers()) {
-        if (layer->GetLayerType() != mpLAYER_PLOT || !layer->IsVisible() ||
-            !layer->IsMarkerValid())
+        if (layer->GetLayerType() != mpLAYER_PLOT || !layer->IsVisible() || !layer->IsMarkerValid())
             continue;
         const wxString text = layer->GetLegendName() +
-                              Wx(plotmath::LegendValue(layer->GetMarkerValue())) +
-                              layer->GetUnit();
+                              Wx(plotmath::LegendValue(layer->GetMarkerValue())) + layer->GetUnit();
         wxCoord tx = 0, ty = 0;
         dc.GetTextExtent(text, &tx, &ty);
         if (tx + 20 >= width) width = tx + 25;

@@ -22,8 +22,12 @@ class mpWindow;
 enum mpLayerType { mpLAYER_UNDEF = 0, mpLAYER_AXIS = 1, mpLAYER_PLOT = 2, mpLAYER_INFO = 3 };
 
 // Title placement codes of a series (m_flags & 3).
-enum { mpALIGN_TITLE_TOP = 0, mpALIGN_TITLE_LEFT = 1, mpALIGN_TITLE_BOTTOM_LEFT = 2,
-       mpALIGN_TITLE_BOTTOM_RIGHT = 3 };
+enum {
+    mpALIGN_TITLE_TOP = 0,
+    mpALIGN_TITLE_LEFT = 1,
+    mpALIGN_TITLE_BOTTOM_LEFT = 2,
+    mpALIGN_TITLE_BOTTOM_RIGHT = 3
+};
 
 // Axis position codes (m_align).
 enum {
@@ -35,7 +39,7 @@ enum {
 };
 
 class mpLayer : public wxObject {
-public:
+  public:
     mpLayer();
     ~mpLayer() override = default;
 
@@ -71,7 +75,7 @@ public:
     bool IsVisible() const { return m_visible; }
     int GetLayerType() const { return m_type; }
 
-protected:
+  protected:
     wxString m_legendName;
     wxString m_unit;
     bool m_markerValid = false;
@@ -92,7 +96,7 @@ protected:
 // Point storage shared by both series classes. Refers to the record's series (no copy) and
 // reads their size at paint time, since a live record grows between paints.
 class mpSeriesData {
-public:
+  public:
     void Set(ConstSeriesPtr xs, ConstSeriesPtr ys);
     size_t Count() const;
     const float* Xs() const { return m_xs ? m_xs->data() : nullptr; }
@@ -103,7 +107,7 @@ public:
     // Bounding box over the finite points, padded by 0.5; (-1, 1, -1, 1) without one.
     double minX = -1, maxX = 1, minY = -1, maxY = 1;
 
-private:
+  private:
     ConstSeriesPtr m_xs, m_ys;
     mutable size_t m_checked = 0;
     mutable bool m_increasing = true;
@@ -111,7 +115,7 @@ private:
 
 // Drawing code for a curve on either vertical scale.
 class mpFXY : public mpLayer {
-public:
+  public:
     explicit mpFXY(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP);
 
     void Plot(wxDC& dc, mpWindow& w) override;
@@ -125,7 +129,7 @@ public:
     int GetMarkerY() const { return m_markerY; }
     int GetFlags() const { return m_flags; }
 
-protected:
+  protected:
     // Raw access for the fast paths; null when empty.
     virtual const mpSeriesData& Data() const = 0;
     // Secondary (right) scale?
@@ -135,7 +139,7 @@ protected:
     int m_markerX = 0;
     int m_markerY = 0;
 
-private:
+  private:
     void DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY);
     void DrawTitles(wxDC& dc, mpWindow& w);
     void DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY);
@@ -149,7 +153,7 @@ private:
 
 // The point data and accessors shared by both vector classes.
 template <class Base> class mpVectorData : public Base {
-public:
+  public:
     using Base::Base;
 
     // Refers to the record's series; they may grow later (the shorter length counts).
@@ -179,7 +183,7 @@ public:
     }
     size_t GetCount() override { return m_data.Count(); }
 
-protected:
+  protected:
     const mpSeriesData& Data() const override { return m_data; }
 
     mpSeriesData m_data;
@@ -188,7 +192,7 @@ protected:
 
 // A curve on the left scale.
 class mpFXYVector : public mpVectorData<mpFXY> {
-public:
+  public:
     explicit mpFXYVector(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP)
         : mpVectorData<mpFXY>(name, flags) {}
 
@@ -197,11 +201,11 @@ public:
 
 // Drawing on the right scale: no titles, key line on the second row.
 class mpFXYVorn : public mpFXY {
-public:
+  public:
     explicit mpFXYVorn(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP)
         : mpFXY(name, flags) {}
 
-protected:
+  protected:
     bool IsSecondary() const override { return true; }
 
     wxDECLARE_ABSTRACT_CLASS(mpFXYVorn);
@@ -209,7 +213,7 @@ protected:
 
 // A curve on the right scale.
 class mpFXYVectorVorn : public mpVectorData<mpFXYVorn> {
-public:
+  public:
     explicit mpFXYVectorVorn(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP)
         : mpVectorData<mpFXYVorn>(name, flags) {}
 
@@ -218,7 +222,7 @@ public:
 
 // Common axis state.
 class mpScale : public mpLayer {
-public:
+  public:
     mpScale(const wxString& name, int align, bool ticks, bool secondaryRoom);
 
     bool HasBBox() override { return false; }
@@ -229,7 +233,7 @@ public:
     void SetAlign(int align) { m_align = align; }
     int GetAlign() const { return m_align; }
 
-protected:
+  protected:
     int m_align;
     bool m_ticks;
     bool m_secondaryRoom;
@@ -239,7 +243,7 @@ protected:
 
 // The time axis: clock-time labels of seconds.
 class mpScaleX : public mpScale {
-public:
+  public:
     mpScaleX(const wxString& name = wxT("X"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
     void Plot(wxDC& dc, mpWindow& w) override;
@@ -249,7 +253,7 @@ public:
 
 // The left value axis (primary scale).
 class mpScaleY : public mpScale {
-public:
+  public:
     mpScaleY(const wxString& name = wxT("Y"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
     void Plot(wxDC& dc, mpWindow& w) override;
@@ -257,7 +261,7 @@ public:
     void SetCaption(const wxString& caption) { m_caption = caption; }
     const wxString& GetCaption() const { return m_caption; }
 
-protected:
+  protected:
     wxString m_caption;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleY);
@@ -265,7 +269,7 @@ protected:
 
 // The right value axis (secondary scale).
 class mpScaleYVorn : public mpScale {
-public:
+  public:
     mpScaleYVorn(const wxString& name = wxT("Y"), int align = mpALIGN_BORDER_FAR,
                  bool ticks = true);
     void Plot(wxDC& dc, mpWindow& w) override;
@@ -275,7 +279,7 @@ public:
 
 // Base of information layers: a rectangle relative to the plot centre.
 class mpInfoLayer : public mpLayer {
-public:
+  public:
     mpInfoLayer(const wxRect& rect, const wxBrush* brush);
 
     bool HasBBox() override { return false; }
@@ -284,7 +288,7 @@ public:
     wxPoint GetPosition() const { return m_dim.GetTopLeft(); }
     const wxRect& GetRectangle() const { return m_dim; }
 
-protected:
+  protected:
     wxRect m_dim;
 
     wxDECLARE_ABSTRACT_CLASS(mpInfoLayer);
@@ -292,7 +296,7 @@ protected:
 
 // Lists the measured value of every visible series that has a marker.
 class mpInfoLegend : public mpInfoLayer {
-public:
+  public:
     mpInfoLegend(const wxRect& rect = wxRect(), const wxBrush* brush = wxWHITE_BRUSH);
     void Plot(wxDC& dc, mpWindow& w) override;
 

@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
 
 wxIMPLEMENT_ABSTRACT_CLASS(mpWindow, wxScrolledWindow);
-
-wxBEGIN_EVENT_TABLE(mpWindow, wxScrolledWindow)
-    EVT_PAINT(mpWindow::OnPaint)
-    EVT_SIZE(mpWindow::OnSize)
-    EVT_LEFT_DOWN(mpWindow::OnMouseLeftDown)
-    EVT_LEFT_UP(mpWindow::OnMouseLeftRelease)
-    EVT_MOTION(mpWindow::OnMouseMove)
-    EVT_RIGHT_DOWN(mpWindow::OnMouseRightDown)
-    EVT_RIGHT_UP(mpWindow::OnMouseRightRelease)
-    EVT_MIDDLE_UP(mpWindow::OnMouseRightRelease)
-    EVT_MOUSEWHEEL(mpWindow::OnMouseWheel)
-    EVT_SCROLLWIN(mpWindow::OnScroll)
-    EVT_MENU(mpID_CENTER, mpWindow::OnCenter)
-    EVT_MENU(mpID_FIT, mpWindow::OnFit)
-    EVT_MENU(mpID_ZOOM_IN, mpWindow::OnZoomIn)
-    EVT_MENU(mpID_ZOOM_OUT, mpWindow::OnZoomOut)
-wxEND_EVENT_TABLE()
 
 namespace {
 constexpr double kZoomFactor = 1.1;
@@ -49,6 +31,26 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     SetBackgroundColour(*wxWHITE);
     SetMinSize(wxSize(64, 64));
     SetScrollRate(1, 1);
+    DisableKeyboardScrolling(); // the thumbs follow the view, not the other way round
+
+    Bind(wxEVT_PAINT, &mpWindow::OnPaint, this);
+    Bind(wxEVT_SIZE, &mpWindow::OnSize, this);
+    Bind(wxEVT_LEFT_DOWN, &mpWindow::OnMouseLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &mpWindow::OnMouseLeftRelease, this);
+    Bind(wxEVT_MOTION, &mpWindow::OnMouseMove, this);
+    Bind(wxEVT_RIGHT_DOWN, &mpWindow::OnMouseRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &mpWindow::OnMouseRightRelease, this);
+    Bind(wxEVT_MIDDLE_UP, &mpWindow::OnMouseRightRelease, this);
+    Bind(wxEVT_MOUSEWHEEL, &mpWindow::OnMouseWheel, this);
+    for (const wxEventTypeTag<wxScrollWinEvent>& type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(type, &mpWindow::OnScroll, this);
+    Bind(wxEVT_MENU, &mpWindow::OnCenter, this, mpID_CENTER);
+    Bind(wxEVT_MENU, &mpWindow::OnFit, this, mpID_FIT);
+    Bind(wxEVT_MENU, &mpWindow::OnZoomIn, this, mpID_ZOOM_IN);
+    Bind(wxEVT_MENU, &mpWindow::OnZoomOut, this, mpID_ZOOM_OUT);
 }
 
 mpWindow::~mpWindow() = default;
@@ -136,7 +138,8 @@ void mpWindow::OnScroll(wxScrollWinEvent& event) {
         thumb = range;
     thumb = std::clamp(thumb, 0, std::max(range - page, 0));
     if (orient == wxHORIZONTAL) {
-        if (m_view.scaleX != 0) m_view.posX = (size.GetWidth() / 2 + thumb) / m_view.scaleX + m_minX;
+        if (m_view.scaleX != 0)
+            m_view.posX = (size.GetWidth() / 2 + thumb) / m_view.scaleX + m_minX;
     } else {
         if (m_view.scaleY != 0)
             m_view.posY = m_maxY - (size.GetHeight() / 2 + thumb) / m_view.scaleY;
@@ -225,7 +228,9 @@ void mpWindow::OnMouseLeftDown(wxMouseEvent& event) {
     event.Skip();
 }
 
-void mpWindow::OnMouseLeftRelease(wxMouseEvent& event) { event.Skip(); }
+void mpWindow::OnMouseLeftRelease(wxMouseEvent& event) {
+    event.Skip();
+}
 
 void mpWindow::OnMouseMove(wxMouseEvent& event) {
     if (event.LeftIsDown()) {
@@ -264,7 +269,9 @@ void mpWindow::OnMouseRightRelease(wxMouseEvent& event) {
     ShowPopupMenu(event.GetPosition());
 }
 
-void mpWindow::ShowPopupMenu(const wxPoint& at) { PopupMenu(&m_popmenu, at); }
+void mpWindow::ShowPopupMenu(const wxPoint& at) {
+    PopupMenu(&m_popmenu, at);
+}
 
 void mpWindow::OnMouseWheel(wxMouseEvent& event) {
     const int rotation = event.GetWheelRotation();
@@ -294,11 +301,15 @@ void mpWindow::OnCenter(wxCommandEvent&) {
     UpdateAll();
 }
 
-void mpWindow::OnFit(wxCommandEvent&) { Fit(); }
+void mpWindow::OnFit(wxCommandEvent&) {
+    Fit();
+}
 
 void mpWindow::OnZoomIn(wxCommandEvent&) {
     CenterAt(m_clickedX, m_clickedY);
     ZoomIn();
 }
 
-void mpWindow::OnZoomOut(wxCommandEvent&) { ZoomOut(); }
+void mpWindow::OnZoomOut(wxCommandEvent&) {
+    ZoomOut();
+}

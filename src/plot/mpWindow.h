@@ -21,7 +21,7 @@ enum {
 };
 
 class mpWindow : public wxScrolledWindow {
-public:
+  public:
     mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = 0);
     ~mpWindow() override;
@@ -118,11 +118,11 @@ public:
     // The scroll helper's own scrolling is not used: the paint draws the view.
     void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
-protected:
+  protected:
     // Opens the popup menu (modal on GTK); tests replace it.
     virtual void ShowPopupMenu(const wxPoint& at);
 
-private:
+  private:
     bool UpdateBBox();
     void UpdateScrollbars();
     void CenterAt(int clickX, int clickY);
@@ -147,5 +147,4 @@ private:
 
     wxDECLARE_ABSTRACT_CLASS(mpWindow);
     wxDECLARE_NO_COPY_CLASS(mpWindow);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -2,7 +2,6 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
-#include <wx/settings.h>
 
 #include "widgets/ButtonLayout.h"
 

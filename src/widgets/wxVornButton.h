@@ -47,7 +47,6 @@ class wxVornButton : public wxControl {
     bool SetBackgroundColour(const wxColour& colour) override;
     bool Enable(bool enable = true) override;
     bool AcceptsFocus() const override { return IsEnabled(); }
-    bool HasTransparentBackground() override { return false; }
 
   protected:
     wxSize DoGetBestSize() const override;

@@ -19,7 +19,9 @@ const wxColour kBlue(0, 0, 255);
 wxColour At(const wxImage& img, int x, int y) {
     return wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
 }
-bool IsWhite(const wxImage& img, int x, int y) { return At(img, x, y) == *wxWHITE; }
+bool IsWhite(const wxImage& img, int x, int y) {
+    return At(img, x, y) == *wxWHITE;
+}
 
 void SetAntialias(wxDC& dc, bool on) {
     if (wxGraphicsContext* gc = dc.GetGraphicsContext())
@@ -27,7 +29,7 @@ void SetAntialias(wxDC& dc, bool on) {
 }
 
 class PlotPixels : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "plot");
         panel = new wxPanel(frame);
@@ -175,8 +177,8 @@ TEST_F(PlotPixels, ReducedCurveLooksLikeEverySegment) {
     for (const int width : {1, 2, 5}) {
         series.SetPen(wxPen(kRed, width));
         // Whole curve, and zoomed in so that points lie outside the view on both sides.
-        for (const plotmath::View v : {plotmath::View{0.13, 1500, 3, 0, 1, 0},
-                                       plotmath::View{4.7, 1234.5, 3, 0, 1, 0}}) {
+        for (const plotmath::View v :
+             {plotmath::View{0.13, 1500, 3, 0, 1, 0}, plotmath::View{4.7, 1234.5, 3, 0, 1, 0}}) {
             plot->SetView(v);
             const wxImage exact = NaiveCurve(xs, ys, size, v, series.GetPen(), false);
             const wxImage got = Render(size, false);
@@ -198,8 +200,9 @@ TEST_F(PlotPixels, ReducedCurveLooksLikeEverySegment) {
                 worst = std::max(worst, d);
                 over += d > 16;
             }
-            if (width <= 2)
+            if (width <= 2) {
                 EXPECT_LE(worst, 16) << "antialiased, width " << width << " scale " << v.scaleX;
+            }
             EXPECT_LE(over, 150) << "antialiased, width " << width << " scale " << v.scaleX;
         }
     }
@@ -215,8 +218,8 @@ TEST_F(PlotPixels, TimeLabelsInBothFormats) {
     const wxFont& font = axis.GetFont();
     wxMemoryDC measure;
     measure.SetFont(font);
-    for (const auto& [seconds, label] : {std::pair{3500, "58:20"}, std::pair{3600, "01:00:00"},
-                                         std::pair{3700, "01:01:40"}}) {
+    for (const auto& [seconds, label] :
+         {std::pair{3500, "58:20"}, std::pair{3600, "01:00:00"}, std::pair{3700, "01:01:40"}}) {
         const int p = static_cast<int>((seconds - 3600) * 1.28);
         const int tx = measure.GetTextExtent(label).x;
         ExpectText(img, font, label, wxPoint(200 + p - tx / 2, 150 + orgy + 4));

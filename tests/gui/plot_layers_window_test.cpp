@@ -11,11 +11,11 @@ namespace {
 
 // Records popup requests instead of opening the (modal) menu.
 class TestPlot : public mpWindow {
-public:
+  public:
     using mpWindow::mpWindow;
     std::vector<wxPoint> popups;
 
-protected:
+  protected:
     void ShowPopupMenu(const wxPoint& at) override { popups.push_back(at); }
 };
 
@@ -37,7 +37,7 @@ wxMouseEvent Wheel(int rotation, bool ctrl, bool shift) {
 }
 
 class PlotWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "plot");
         panel = new wxPanel(frame);

@@ -249,6 +249,7 @@ TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
         {1, true, 0, 'p', "Flow (Litre/min)", "Litres", "Pressure (Bar)", "Litres", "Bar"},
         {-1, false, 0, 'b', "Flow (Gallons/min)", "Gallons", "Pressure (Bar)", "GPM", "Bar"},
         {-1, true, 1, 'p', "Flow (Litre/min)", "Litres", "Pressure (psi)", "Litres", "PSI"},
+        {1, false, 0, 'b', "Flow (Litre/min)", "Litres", "Pressure (Bar)", "l/min ", "Bar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);

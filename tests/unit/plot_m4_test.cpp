@@ -38,19 +38,20 @@ TEST(M4Test, ReducedPathCoversTheSamePixelsAsEverySegment) {
         xs.push_back(i * 0.01f);
         ys.push_back(100 * std::sin(i * 0.001f) + noise(rng));
     }
-    const PixelMap map{250, 2.0, 0, 1.5};
-    std::vector<PixelPoint> full, reduced;
-    for (size_t i = 0; i < xs.size(); ++i)
-        full.push_back(map(xs[i], ys[i]));
-    full.erase(std::unique(full.begin(), full.end()), full.end());
-    ReduceM4(xs.data(), ys.data(), 0, xs.size(), map, reduced);
+    for (const PixelMap map : {PixelMap{250, 2.0, 0, 1.5}, PixelMap{250, 0.5, 10, -1.5}}) {
+        std::vector<PixelPoint> full, reduced;
+        for (size_t i = 0; i < xs.size(); ++i)
+            full.push_back(map(xs[i], ys[i]));
+        full.erase(std::unique(full.begin(), full.end()), full.end());
+        ReduceM4(xs.data(), ys.data(), 0, xs.size(), map, reduced);
 
-    const Coverage a = Cover(full), b = Cover(reduced);
-    EXPECT_EQ(a.columns, b.columns);
-    EXPECT_TRUE(a.crossings == b.crossings);
-    EXPECT_EQ(reduced.front(), full.front());
-    EXPECT_EQ(reduced.back(), full.back());
-    EXPECT_LE(reduced.size(), 4 * a.columns.size());
+        const Coverage a = Cover(full), b = Cover(reduced);
+        EXPECT_EQ(a.columns, b.columns);
+        EXPECT_TRUE(a.crossings == b.crossings);
+        EXPECT_EQ(reduced.front(), full.front());
+        EXPECT_EQ(reduced.back(), full.back());
+        EXPECT_LE(reduced.size(), 4 * a.columns.size());
+    }
 }
 
 TEST(M4Test, SkipsNonFinitePointsAndClampsFarOnes) {

@@ -19,9 +19,9 @@ TEST(PlotMathTest, TimeLabelsWrapToOneDayAndDropHourZero) {
         double seconds;
         const char* label;
     } cases[] = {
-        {0, "00:00"},         {125, "02:05"},       {3725, "01:02:05"}, {86400, "00:00"},
-        {-10, "23:59:50"},    {-10.7, "23:59:50"},  {59.9, "00:59"},    {3600, "01:00:00"},
-        {86399, "23:59:59"},  {-86400 * 3.0, "00:00"},
+        {0, "00:00"},        {125, "02:05"},          {3725, "01:02:05"}, {86400, "00:00"},
+        {-10, "23:59:50"},   {-10.7, "23:59:50"},     {59.9, "00:59"},    {3600, "01:00:00"},
+        {86399, "23:59:59"}, {-86400 * 3.0, "00:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeLabel(c.seconds), c.label) << c.seconds;
@@ -40,8 +40,8 @@ TEST(PlotMathTest, ValueAndLegendFormats) {
         double value;
         const char* text;
     } legend[] = {
-        {29.994, " 29.99 "}, {29.996, " 30.00 "}, {30, " 30 "}, {45.4, " 45 "}, {-1, " -1.00 "},
-        {12.4, " 12.40 "},
+        {29.994, " 29.99 "}, {29.996, " 30.00 "}, {30, " 30 "},
+        {45.4, " 45 "},      {-1, " -1.00 "},     {12.4, " 12.40 "},
     };
     for (const auto& c : legend)
         EXPECT_EQ(LegendValue(c.value), c.text) << c.value;
@@ -138,8 +138,8 @@ TEST(PlotMathTest, NearestPointTiesGoToTheFirstAndBadPointsAreSkipped) {
         double x;
         size_t index;
     } cases[] = {
-        {-5, 0}, {0.5, 0}, {0.6, 1}, {1, 1}, {1.5, 1}, {3, 3}, {3.1, 4}, {4, 4},
-        {5, 4},  {5.1, 6}, {99, 6},
+        {-5, 0},  {0.5, 0}, {0.6, 1}, {1, 1},   {1.5, 1}, {3, 3},
+        {3.1, 4}, {4, 4},   {5, 4},   {5.1, 6}, {99, 6},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NearestIndex(xs, ys, n, c.x, true), c.index) << "binary " << c.x;

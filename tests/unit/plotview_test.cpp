@@ -58,7 +58,7 @@ TEST(PlotViewTest, UnitLabelsFollowUnitsAndShownCurve) {
     };
     const Case cases[] = {
         {1, 'p', true, false, "Flow (Litre/min)", "Litres", "Pressure (psi)", "l/min", "Litres",
-         "PSI", "l/min"},
+         "PSI", "l/min "},
         {1, 'b', false, true, "Flow (Litre/min)", "Litres", "Pressure (Bar)", "l/min", "Litres",
          "Bar", "Litres"},
         {0, 'p', true, false, "Flow (Gallons/min)", "Gallons", "Pressure (psi)", "GPM", "Gallons",
