@@ -52,9 +52,12 @@ public:
         wxString message, wildcard, filename, directory;
         long style = 0;
     };
-    ExpectFileDialog& Capture(Seen* seen) {
-        m_seen = seen;
-        return *this;
+    // Returns a copy: wxTEST_DIALOG binds its arguments to const references, which keep a
+    // returned temporary alive but not one reached through a reference.
+    ExpectFileDialog Capture(Seen* seen) const {
+        ExpectFileDialog copy(*this);
+        copy.m_seen = seen;
+        return copy;
     }
 
 protected:
@@ -70,10 +73,11 @@ private:
 class ExpectTextEntry : public wxExpectModalBase<wxTextEntryDialog, ExpectTextEntry> {
 public:
     explicit ExpectTextEntry(const wxString& text, int id = wxID_OK) : m_text(text), m_id(id) {}
-    ExpectTextEntry& Capture(wxString* caption, wxString* initial) {
-        m_caption = caption;
-        m_initial = initial;
-        return *this;
+    ExpectTextEntry Capture(wxString* caption, wxString* initial) const {
+        ExpectTextEntry copy(*this);
+        copy.m_caption = caption;
+        copy.m_initial = initial;
+        return copy;
     }
 
 protected:
