@@ -52,11 +52,13 @@ int main(int argc, char** argv) {
     auto* frame = new MainFrame("Untitled", wxPoint(0, 0), wxSize(440, 440));
     frame->SetIcon(AppIcon());
     frame->Show();
+    wxCommandEvent pressure(wxEVT_BUTTON, ID_PLOT_PRESSURE);
+    frame->OnPlotPressure(pressure);
     frame->m_records.push_back(SampleRecording());
     frame->RefreshRecordList();
     if (frame->m_list->GetItemCount() > 0) {
+        frame->m_list->Focus(0); // the selection handler plots the focused row
         frame->m_list->Select(0);
-        frame->m_list->Focus(0);
     }
     for (int i = 0; i < 50; ++i) {
         wxTheApp->Yield(true);
