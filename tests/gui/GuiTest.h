@@ -130,6 +130,10 @@ void Clear();
 
 class MainFrame;
 
+// Whole-file helpers for tests that check what the program wrote.
+std::string ReadFile(const wxString& path);
+void WriteFile(const wxString& path, const std::string& text);
+
 // Runs the event loop until cond() holds or the deadline passes; true when it held.
 bool YieldUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
 

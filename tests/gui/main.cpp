@@ -3,6 +3,9 @@
 
 #include "GuiTest.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -110,6 +113,17 @@ int ExpectColour::OnInvoked(wxColourDialog* dlg) const {
         ColourDialogAccess::Push(dlg);
     }
     return m_id;
+}
+
+std::string ReadFile(const wxString& path) {
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const wxString& path, const std::string& text) {
+    std::ofstream(path.fn_str(), std::ios::binary) << text;
 }
 
 bool YieldUntil(const std::function<bool()>& cond, int timeoutMs) {

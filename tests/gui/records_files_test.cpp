@@ -10,17 +10,6 @@
 
 namespace {
 
-std::string ReadFile(const wxString& path) {
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const wxString& path, const std::string& text) {
-    std::ofstream(path.fn_str(), std::ios::binary) << text;
-}
-
 class WorkspaceCommandsTest : public FrameTest {
   protected:
     void SetUp() override {
