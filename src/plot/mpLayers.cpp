@@ -40,16 +40,34 @@ void mpLayer::Plot(wxDC&, mpWindow&) {}
 // ---------------------------------------------------------------------------------------------
 
 void mpSeriesData::Set(ConstSeriesPtr xs, ConstSeriesPtr ys) {
+    const bool same = xs == m_xs && ys == m_ys;
     m_xs = std::move(xs);
     m_ys = std::move(ys);
     const size_t n = Count();
-    const plotmath::Bounds b = plotmath::ComputeBounds(Xs(), Ys(), n);
-    minX = b.minX;
-    maxX = b.maxX;
-    minY = b.minY;
-    maxY = b.maxY;
-    m_increasing = plotmath::NonDecreasing(Xs(), 0, n);
-    m_checked = n;
+    // A live record only grows between refreshes: scan just what was appended. Anything else
+    // (other data, a filter changing values in place) is scanned whole.
+    const size_t from = same && n > m_boundsCount ? m_boundsCount : 0;
+    const plotmath::Bounds b = plotmath::ComputeBounds(Xs() + from, Ys() + from, n - from);
+    if (from > 0 && m_anyBounds) {
+        if (b.any) {
+            minX = std::min(minX, b.minX);
+            maxX = std::max(maxX, b.maxX);
+            minY = std::min(minY, b.minY);
+            maxY = std::max(maxY, b.maxY);
+        }
+    } else {
+        minX = b.minX;
+        maxX = b.maxX;
+        minY = b.minY;
+        maxY = b.maxY;
+        m_anyBounds = false;
+    }
+    m_anyBounds = m_anyBounds || b.any;
+    m_boundsCount = n;
+    if (!same || n < m_checked) {
+        m_increasing = plotmath::NonDecreasing(Xs(), 0, n);
+        m_checked = n;
+    }
 }
 
 size_t mpSeriesData::Count() const {

@@ -109,6 +109,8 @@ class mpSeriesData {
 
   private:
     ConstSeriesPtr m_xs, m_ys;
+    size_t m_boundsCount = 0; // points the bounding box covers
+    bool m_anyBounds = false;  // the box holds at least one finite point
     mutable size_t m_checked = 0;
     mutable bool m_increasing = true;
 };
