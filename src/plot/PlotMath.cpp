@@ -1,5 +1,7 @@
 #include "plot/PlotMath.h"
 
+#include "data/TimeText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,17 +39,7 @@ Ticks Ticks::Compute(double scale, double centre, double halfExtent) {
 std::string TimeLabel(double seconds) {
     // Clamp before the conversion; any whole number of days is the same clock time.
     const double limited = std::clamp(std::isnan(seconds) ? 0.0 : seconds, -1e15, 1e15);
-    const int64_t t = static_cast<int64_t>(limited);
-    const int64_t ofDay = ((t % 86400) + 86400) % 86400;
-    const int h = static_cast<int>(ofDay / 3600);
-    const int m = static_cast<int>(ofDay / 60 % 60);
-    const int s = static_cast<int>(ofDay % 60);
-    char buf[16];
-    if (h != 0)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", m, s);
-    return buf;
+    return ClockText(static_cast<int64_t>(limited));
 }
 
 static std::string Format(const char* fmt, double v) {
