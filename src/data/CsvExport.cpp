@@ -7,7 +7,6 @@
 namespace {
 
 // The in-memory writers only stage pieces before appending them to the string.
-constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -100,16 +99,7 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string FormatCsv(const std::string& path, const Storage& record) {
-    std::string text;
-    OutBuffer out(
-        [&text](std::string_view piece) {
-            text.append(piece);
-            return true;
-        },
-        kStagingBytes);
-    WriteCsv(out, path, record);
-    out.Finish();
-    return text;
+    return FormatToString([&](OutBuffer& out) { WriteCsv(out, path, record); });
 }
 
 bool WriteCsvFile(const std::string& path, const Storage& record, std::string* error) {

@@ -145,3 +145,16 @@ bool OutBuffer::Finish() {
     Drain();
     return !m_failed;
 }
+
+std::string FormatToString(const std::function<void(OutBuffer&)>& write) {
+    std::string text;
+    OutBuffer out(
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        },
+        std::size_t{64} << 10);
+    write(out);
+    out.Finish();
+    return text;
+}

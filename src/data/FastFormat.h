@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Locale-independent number text for the files the program writes and reads. The C library's
@@ -106,3 +107,7 @@ class OutBuffer {
     char* m_limit;
     bool m_failed = false;
 };
+
+// Runs write on a buffer that collects into a string, for callers that want the whole text.
+std::string FormatToString(const std::function<void(OutBuffer&)>& write);
+

@@ -13,7 +13,6 @@
 namespace {
 
 // The in-memory writers only stage pieces before appending them to the string.
-constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 // The fewest bytes a record (oldest layout, empty texts, one-digit numbers) and a sample line
@@ -437,16 +436,7 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
 }
 
 std::string FormatWorkspace(const std::vector<Storage>& records) {
-    std::string text;
-    OutBuffer out(
-        [&text](std::string_view piece) {
-            text.append(piece);
-            return true;
-        },
-        kStagingBytes);
-    WriteWorkspace(out, records);
-    out.Finish();
-    return text;
+    return FormatToString([&](OutBuffer& out) { WriteWorkspace(out, records); });
 }
 
 bool WriteWorkspaceFile(const std::string& path, const std::vector<Storage>& records,
