@@ -148,17 +148,28 @@ void BM_ReadCat(benchmark::State& state) {
 
 void BM_ReadWorkspace(benchmark::State& state) {
     Data& d = Fixture();
-    std::vector<std::vector<Storage>> results; // freed after the timing, not inside it
-    Timed(state, "read_ours", [&] {
+    // As the program opens one workspace after another: a file is read in full while the open
+    // workspace is still held, and that one is released afterwards (outside the timing). The
+    // first read of the process meets memory it never touched before and is reported apart.
+    std::vector<Storage> open;
+    bool first = true;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
         WorkspaceReadResult r = ReadWorkspaceFile(kFile);
+        const double s = CpuSeconds() - start;
+        auto [it, fresh] = Best().emplace("read_ours", s);
+        if (!fresh) it->second = std::min(it->second, s);
+        if (first) Best()["read_first"] = s;
+        first = false;
         if (!r.ok || r.records.size() != d.records.size()) state.SkipWithError("reading failed");
-        results.push_back(std::move(r.records));
-    });
-    if (!results.empty()) d.readBack = std::move(results.back());
+        state.PauseTiming();
+        open = std::move(r.records);
+        state.ResumeTiming();
+    }
+    d.readBack = std::move(open);
     SetBytes(state, d.text.size());
 }
 
-// The way the format was read before: fgets for the texts, "%d\n" and "%f %f %f %f\n".
 std::vector<Storage> ReadWithFscanf(const char* path) {
     std::vector<Storage> records;
     FILE* f = std::fopen(path, "r");
@@ -351,6 +362,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
         return b.count(a) && b.count(over) && b[over] > 0 ? b[a] / b[over] : 0.0;
     };
     state.counters["read_x_cat"] = ratio("read_ours", "read_cat");
+    state.counters["read_first_x_cat"] = ratio("read_first", "read_cat");
     state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
     state.counters["write_mem_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
     state.counters["write_file_x_memcpy"] = ratio("write_ours_file", "write_memcpy");
@@ -366,7 +378,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,12 +3,15 @@
 #include <cmath>
 
 namespace {
-SeriesPtr NewSeries() { return std::make_shared<Series>(); }
-SeriesPtr CopySeries(const SeriesPtr& s) { return std::make_shared<Series>(s ? *s : Series{}); }
+SeriesPtr NewSeries() {
+    return std::make_shared<Series>();
+}
+SeriesPtr CopySeries(const SeriesPtr& s) {
+    return std::make_shared<Series>(s ? *s : Series{});
+}
 } // namespace
 
-Storage::Storage(const std::string& startDateTime, int sampleInterval, int flowUnit,
-                 bool spareFlag)
+Storage::Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag)
     : m_time(NewSeries()), m_flow(NewSeries()), m_pressure(NewSeries()), m_volume(NewSeries()),
       m_spareFlag(spareFlag), m_flowUnit(flowUnit), m_sampleInterval(sampleInterval),
       m_startDateTime(startDateTime) {}
@@ -18,11 +21,11 @@ Storage::Storage(const Storage& other)
       m_pressureMeasurement(other.m_pressureMeasurement), m_info(other.m_info),
       m_pressureOffset(other.m_pressureOffset), m_pressureGainWhole(other.m_pressureGainWhole),
       m_pressureGainHundredths(other.m_pressureGainHundredths),
-      m_pressureUnit(other.m_pressureUnit), m_title(other.m_title),
-      m_memoryEnd(other.m_memoryEnd), m_filtered(other.m_filtered),
-      m_time(CopySeries(other.m_time)), m_flow(CopySeries(other.m_flow)),
-      m_pressure(CopySeries(other.m_pressure)), m_volume(CopySeries(other.m_volume)),
-      m_flowUnfiltered(other.m_flowUnfiltered), m_pressureUnfiltered(other.m_pressureUnfiltered),
+      m_pressureUnit(other.m_pressureUnit), m_title(other.m_title), m_memoryEnd(other.m_memoryEnd),
+      m_filtered(other.m_filtered), m_time(CopySeries(other.m_time)),
+      m_flow(CopySeries(other.m_flow)), m_pressure(CopySeries(other.m_pressure)),
+      m_volume(CopySeries(other.m_volume)), m_flowUnfiltered(other.m_flowUnfiltered),
+      m_pressureUnfiltered(other.m_pressureUnfiltered),
       m_volumeUnfiltered(other.m_volumeUnfiltered), m_volumeTotal(other.m_volumeTotal),
       m_addedSamples(other.m_addedSamples), m_spareFlag(other.m_spareFlag),
       m_flowUnit(other.m_flowUnit), m_sampleInterval(other.m_sampleInterval),
@@ -71,6 +74,14 @@ void Storage::AddSample(float time, float flow, float pressure, float volume) {
     m_volume->push_back(volume);
 }
 
+void Storage::AppendSamples(const float* time, const float* flow, const float* pressure,
+                            const float* volume, size_t n) {
+    m_time->insert(m_time->end(), time, time + n);
+    m_flow->insert(m_flow->end(), flow, flow + n);
+    m_pressure->insert(m_pressure->end(), pressure, pressure + n);
+    m_volume->insert(m_volume->end(), volume, volume + n);
+}
+
 void Storage::Reserve(size_t n) {
     m_time->reserve(n);
     m_flow->reserve(n);
@@ -82,7 +93,9 @@ Sample Storage::GetSample(size_t k) const {
     return Sample{(*m_time)[k], (*m_flow)[k], (*m_pressure)[k], (*m_volume)[k]};
 }
 
-Sample Storage::GetLastSample() const { return GetSample(GetSampleCount() - 1); }
+Sample Storage::GetLastSample() const {
+    return GetSample(GetSampleCount() - 1);
+}
 
 int Storage::GetFinalVolume() const {
     if (m_volume->empty()) return 0;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "data/SampleMemory.h"
+
 // A sample series. Held through a shared pointer so the plot layers can refer to a record's
 // data without copying it, and keep it alive when the record is deleted while still plotted.
-using Series = std::vector<float>;
+using Series = std::vector<float, SampleAllocator<float>>;
 using SeriesPtr = std::shared_ptr<Series>;
 using ConstSeriesPtr = std::shared_ptr<const Series>;
 
@@ -21,7 +23,7 @@ struct Sample {
 // One recording: its description and four equal-length series (time, flow, pressure, volume).
 // A value type: copies own their own series.
 class Storage {
-public:
+  public:
     Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag);
     Storage(const Storage& other);
     Storage(Storage&& other) noexcept = default;
@@ -60,6 +62,9 @@ public:
     void AddRawSample(int32_t rawFlow, int32_t rawPressure);
     // Appends engineering values unchanged (workspace reader).
     void AddSample(float time, float flow, float pressure, float volume);
+    // Appends n samples given as four columns (the workspace reader's batches).
+    void AppendSamples(const float* time, const float* flow, const float* pressure,
+                       const float* volume, size_t n);
     void Reserve(size_t n);
 
     Sample GetSample(size_t k) const;
@@ -81,7 +86,7 @@ public:
     ConstSeriesPtr PressurePtr() const { return m_pressure; }
     ConstSeriesPtr VolumePtr() const { return m_volume; }
 
-private:
+  private:
     std::string m_flowMeasurement;
     std::string m_pressureMeasurement;
     std::string m_info;

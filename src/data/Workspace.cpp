@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "data/SampleLine.h"
 
 namespace {
 
 // The in-memory writers only stage pieces before appending them to the string.
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 17;
 // The fewest bytes a record (oldest layout, empty texts, one-digit numbers) and a sample line
 // can take: counts beyond what the rest of the file could hold are rejected before anything is
 // allocated for them.
@@ -25,9 +26,11 @@ constexpr uint64_t kMinSampleBytes = 8;
 class LineSource {
   public:
     explicit LineSource(std::string_view text)
-        : m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true), m_size(text.size()) {}
+        : m_begin(text.data()), m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true),
+          m_size(text.size()) {}
     LineSource(int fd, uint64_t size)
-        : m_fd(fd), m_buffer(kReadChunk), m_pos(m_buffer.data()), m_end(m_pos), m_size(size) {}
+        : m_fd(fd), m_buffer(kReadChunk), m_begin(m_buffer.data()), m_pos(m_begin), m_end(m_pos),
+          m_size(size) {}
 
     // The next line without its line end (LF, or CR LF); false once the text is used up.
     bool Next(const char*& first, const char*& last) {
@@ -62,6 +65,12 @@ class LineSource {
         const uint64_t consumed = m_consumedBefore + static_cast<uint64_t>(m_pos - m_buffer.data());
         return m_size > consumed ? m_size - consumed : 0;
     }
+    // The unread text at hand (without reading more), the bytes readable before it, and Skip to
+    // hand out what was taken of it.
+    const char* Peek() const { return m_pos; }
+    std::size_t Available() const { return static_cast<std::size_t>(m_end - m_pos); }
+    std::size_t Behind() const { return static_cast<std::size_t>(m_pos - m_begin); }
+    void Skip(const char* to) { m_pos = to; }
     const std::string& ReadError() const { return m_readError; }
     // The last line handed out had no line end: every line the program writes has one, so the
     // file was cut short (a cut through a number could otherwise pass for a smaller number).
@@ -80,6 +89,7 @@ class LineSource {
         if (rest == m_buffer.size()) {
             m_buffer.resize(m_buffer.size() * 2);
             base = m_buffer.data();
+            m_begin = base;
         }
         m_pos = base;
         m_end = base + rest;
@@ -98,6 +108,7 @@ class LineSource {
 
     int m_fd = -1;
     std::vector<char> m_buffer;
+    const char* m_begin; // of the text or the buffer
     const char* m_pos;
     const char* m_end;
     bool m_eof = false;
@@ -106,21 +117,6 @@ class LineSource {
     uint64_t m_consumedBefore = 0; // file offset of the buffer's first byte
     std::string m_readError;
 };
-
-// Fresh memory is expensive to touch page by page (a fault per 4 KiB): fault the pages of a
-// large series in with one call instead. Only a hint; older systems ignore it.
-void Prefault(const Series& series, std::size_t count) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr uintptr_t kPage = 4096;
-    if (count * sizeof(float) < 16 * kPage) return;
-    const auto begin = (reinterpret_cast<uintptr_t>(series.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = reinterpret_cast<uintptr_t>(series.data() + count) & ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)series;
-    (void)count;
-#endif
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -164,6 +160,7 @@ class Parser {
 
   private:
     enum class NumberStatus { Ok, Ended, NotNumber, TooLarge };
+    static constexpr int kBatch = 512;
 
     bool ReadAll() {
         int first = 0;
@@ -227,18 +224,37 @@ class Parser {
         if (layout != Layout::Oldest) record.SetInfo(info);
         if (layout == Layout::V430) record.SetSerialNumber(serial);
         record.Reserve(static_cast<std::size_t>(samples));
-        for (const Series* series :
-             {&record.Time(), &record.Flow(), &record.Pressure(), &record.Volume()})
-            Prefault(*series, static_cast<std::size_t>(samples));
         if (!ReadSamples(record, samples, r)) return false;
         m_result.records.push_back(std::move(record));
         return true;
     }
 
     bool ReadSamples(Storage& record, int count, int r) {
+        // Parsed in batches into columns: appending one sample at a time to four vectors costs
+        // as much as the parsing.
+        float columns[4][kBatch];
+        int filled = 0;
+        auto flush = [&] {
+            record.AppendSamples(columns[0], columns[1], columns[2], columns[3],
+                                 static_cast<std::size_t>(filled));
+            filled = 0;
+        };
         const char* f = nullptr;
         const char* l = nullptr;
         for (int k = 0; k < count; ++k) {
+            if (m_source.Available() >= kSampleLineWindow &&
+                m_source.Behind() >= kSampleLineBefore) {
+                float v[4];
+                const char* next = nullptr;
+                if (ParseSampleLine(m_source.Peek(), v, next)) {
+                    m_source.Skip(next);
+                    if (m_line < INT_MAX) ++m_line;
+                    for (int i = 0; i < 4; ++i)
+                        columns[i][filled] = v[i];
+                    if (++filled == kBatch) flush();
+                    continue;
+                }
+            }
             // Like the numbers, a sample may be preceded by blank lines.
             const char* p;
             do {
@@ -247,13 +263,12 @@ class Parser {
                                  std::to_string(r));
                 p = SkipBlanks(f, l);
             } while (p == l);
-            float v[4];
             for (int i = 0; i < 4 && p; ++i) {
                 if (i > 0) {
                     const char* q = SkipBlanks(p, l);
-                    p = q == p ? nullptr : ParseFloat(q, l, v[i]);
+                    p = q == p ? nullptr : ParseFloat(q, l, columns[i][filled]);
                 } else {
-                    p = ParseFloat(p, l, v[i]);
+                    p = ParseFloat(p, l, columns[i][filled]);
                 }
             }
             if (!p || SkipBlanks(p, l) != l) {
@@ -263,8 +278,9 @@ class Parser {
                                         "found " +
                                         Quote(f, l) + ".");
             }
-            record.AddSample(v[0], v[1], v[2], v[3]);
+            if (++filled == kBatch) flush();
         }
+        flush();
         return true;
     }
 

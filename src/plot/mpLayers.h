@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <wx/brush.h>
@@ -110,7 +111,7 @@ class mpSeriesData {
   private:
     ConstSeriesPtr m_xs, m_ys;
     size_t m_boundsCount = 0; // points the bounding box covers
-    bool m_anyBounds = false;  // the box holds at least one finite point
+    bool m_anyBounds = false; // the box holds at least one finite point
     mutable size_t m_checked = 0;
     mutable bool m_increasing = true;
 };
@@ -161,8 +162,9 @@ template <class Base> class mpVectorData : public Base {
     // Refers to the record's series; they may grow later (the shorter length counts).
     void SetData(ConstSeriesPtr xs, ConstSeriesPtr ys) { m_data.Set(std::move(xs), std::move(ys)); }
     // Copies (for tests and small fixed data).
-    void SetData(const std::vector<float>& xs, const std::vector<float>& ys) {
-        m_data.Set(std::make_shared<const Series>(xs), std::make_shared<const Series>(ys));
+    void SetData(std::span<const float> xs, std::span<const float> ys) {
+        m_data.Set(std::make_shared<const Series>(xs.begin(), xs.end()),
+                   std::make_shared<const Series>(ys.begin(), ys.end()));
     }
 
     bool HasBBox() override { return true; }

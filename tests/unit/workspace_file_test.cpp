@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,8 +39,8 @@ std::set<std::string> Listing(const fs::path& dir) {
     return names;
 }
 
-// Records large enough that lines cross the reader's 1 MiB buffer, one of them with a title
-// longer than the buffer.
+// Records large enough that lines cross the reader's buffer many times, one of them with a
+// title longer than the buffer.
 std::vector<Storage> BigRecords() {
     std::vector<Storage> records;
     for (int r = 0; r < 3; ++r) {
@@ -90,6 +96,65 @@ TEST_F(WorkspaceFile, StreamedReadEqualsInMemoryRead) {
         EXPECT_TRUE(streamed.records.empty());
         EXPECT_EQ(streamed.line, inMemory.line) << cut;
         EXPECT_EQ(streamed.error, inMemory.error) << cut;
+    }
+}
+
+TEST_F(WorkspaceFile, SampleLinesOfEveryFormReadLikeStrtof) {
+    // Mostly lines as the writer makes them, every few lines another form the reader accepts
+    // (blank lines before, other blanks, exponents, signs, inf), across many buffer refills.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> value(-3000.0f, 3000.0f);
+    const int count = 40000;
+    std::string text = "430000\r\n1\r\nT\r\nS\r\n\r\n0\r\n500\r\n112\r\n1\r\n0\r\n" +
+                       std::to_string(count) + "\r\n";
+    std::vector<std::string> fields;
+    for (int k = 0; k < count; ++k) {
+        char line[160];
+        const float v[4] = {value(rng), value(rng), value(rng), value(rng)};
+        const auto d = [&v](int i) { return static_cast<double>(v[i]); };
+        switch (k % 9) {
+        case 3:
+            std::snprintf(line, sizeof line, "\r\n  %g\t%.3e  %+.9g %f \n", d(0), d(1), d(2), d(3));
+            break;
+        case 6:
+            std::snprintf(line, sizeof line, "%f %f %f inf\r\n", d(0), d(1), d(2));
+            break;
+        default:
+            std::snprintf(line, sizeof line, "%f %f %f %f\r\n", d(0), d(1), d(2), d(3));
+        }
+        text += line;
+        std::istringstream words(line);
+        for (std::string w; words >> w;)
+            fields.push_back(w);
+    }
+    const fs::path file = m_dir / "mixed.kvo";
+    Spit(file, text);
+    for (const WorkspaceReadResult& r : {ParseWorkspace(text), ReadWorkspaceFile(file.string())}) {
+        ASSERT_TRUE(r.ok) << r.error;
+        const Storage& s = r.records.at(0);
+        ASSERT_EQ(s.GetSampleCount(), static_cast<size_t>(count));
+        int mismatches = 0;
+        for (int k = 0; k < count; ++k) {
+            const float got[4] = {s.Time()[k], s.Flow()[k], s.Pressure()[k], s.Volume()[k]};
+            for (int i = 0; i < 4; ++i) {
+                const float want = std::strtof(fields[4 * k + i].c_str(), nullptr);
+                if (std::memcmp(&got[i], &want, sizeof want) != 0 && ++mismatches < 5)
+                    ADD_FAILURE() << "sample " << k << " field " << i << ": " << got[i] << " vs "
+                                  << fields[4 * k + i];
+            }
+        }
+    }
+
+    // A damaged line far into the samples is named by its line number.
+    const std::size_t at = text.find("\r\n", text.size() * 3 / 4) + 2;
+    const std::string damaged = text.substr(0, at) + "1.5 2.5 x 4.5\r\n" + text.substr(at);
+    const int line = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    Spit(file, damaged);
+    for (const WorkspaceReadResult& r :
+         {ParseWorkspace(damaged), ReadWorkspaceFile(file.string())}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, line) << r.error;
+        EXPECT_EQ(r.error.rfind("Line " + std::to_string(line) + ":", 0), 0u) << r.error;
     }
 }
 
