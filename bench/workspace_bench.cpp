@@ -2,6 +2,8 @@
 // (read() into a reused buffer) and fscanf, writing beside memcpy and fprintf. The last
 // benchmark, WorkspaceRatios, reports the ratios of the best rounds in process CPU time (the
 // machine is shared, so wall time says more about the neighbours; fsync waits are not counted).
+// read_x_cat is a workspace opened after others, as in a working session; read_first_x_cat is
+// the first of the process, which also pays for faulting in memory it never touched before.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

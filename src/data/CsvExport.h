@@ -18,6 +18,11 @@ std::string CsvCompletePath(const std::string& chosen);
 // formula), and a text holding a comma, a double quote or a line break is quoted (RFC 4180).
 std::string CsvField(std::string_view text);
 
+// One sample line, exactly printf("%.2f,%.0f,%.0f,%.2f\r\n", time, flow, volume, pressure) in
+// the "C" locale. Needs room for 4 * kMaxNumberChars + 8 bytes at out (may write past the text);
+// returns the end of the line.
+char* FormatCsvSample(char* out, float time, float flow, float volume, float pressure);
+
 // Streams the export into out; path is the completed path written on line 1.
 void WriteCsv(OutBuffer& out, const std::string& path, const Storage& record);
 // The whole export text; path is the completed path written on line 1.

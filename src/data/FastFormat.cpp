@@ -62,7 +62,9 @@ locale_t CLocale() {
 
 } // namespace
 
-char* FormatFixed(char* out, float v, int decimals) {
+namespace fastformat_detail {
+
+char* FormatFixedSlow(char* out, float v, int decimals) {
     switch (decimals) {
     case 0:
         return FormatScaled<0>(out, v);
@@ -78,6 +80,27 @@ char* FormatFixed(char* out, float v, int decimals) {
         return FormatScaled<5>(out, v);
     default:
         return FormatScaled<6>(out, v);
+    }
+}
+
+} // namespace fastformat_detail
+
+char* FormatFixed(char* out, float v, int decimals) {
+    switch (decimals) {
+    case 0:
+        return FormatFixedN<0>(out, v);
+    case 1:
+        return FormatFixedN<1>(out, v);
+    case 2:
+        return FormatFixedN<2>(out, v);
+    case 3:
+        return FormatFixedN<3>(out, v);
+    case 4:
+        return FormatFixedN<4>(out, v);
+    case 5:
+        return FormatFixedN<5>(out, v);
+    default:
+        return FormatFixedN<6>(out, v);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,14 +18,66 @@
 inline constexpr std::size_t kMaxNumberChars = 64;
 
 // printf("%.*f", decimals, v) for 0 <= decimals <= 6, byte for byte, including "inf", "-inf",
-// "nan", "-nan" and "-0.000000". Writes no terminator; returns the end of the text.
+// "nan", "-nan" and "-0.000000". Writes no terminator; returns the end of the text. May write
+// up to kMaxNumberChars bytes at out whatever the length of the text.
 char* FormatFixed(char* out, float v, int decimals);
+// The same with the decimals fixed, inline for the file writers' loops.
+template <int D> char* FormatFixedN(char* out, float v);
 inline char* FormatFixed6(char* out, float v) {
-    return FormatFixed(out, v, 6);
+    return FormatFixedN<6>(out, v);
 }
 
 // printf("%d", v).
 char* FormatInt(char* out, long long v);
+
+namespace fastformat_detail {
+
+// The general case of FormatFixedN: non-finite values and values of 10^8 units or more.
+char* FormatFixedSlow(char* out, float v, int decimals);
+
+// The eight decimal digits of n < 10^8 as byte values 0..9, the most significant in the lowest
+// byte: the halves, quarters and digits split off in all lanes at once by multiplying with
+// reciprocals that are exact for these ranges.
+inline uint64_t EightDigitBytes(uint32_t n) {
+    uint64_t v = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32); // two 4-digit lanes
+    const uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu; // x / 100, x < 10^4
+    v = hundreds | ((v - hundreds * 100) << 16);                         // four 2-digit lanes
+    const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;       // x / 10, x < 100
+    return tens | ((v - tens * 10) << 8);
+}
+
+inline void Store8(char* out, uint64_t bytes) {
+    std::memcpy(out, &bytes, sizeof bytes); // little-endian: the lowest byte first
+}
+
+} // namespace fastformat_detail
+
+template <int D> inline char* FormatFixedN(char* out, float v) {
+    static_assert(D >= 0 && D <= 6);
+    using namespace fastformat_detail;
+    static constexpr double kScale[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+    // |v| * 10^D is exact in a double (24 + 20 significant bits), so rounding it half to even,
+    // as printf does, gives the digits. Adding and taking away 2^52 rounds so.
+    double scaled = static_cast<double>(v < 0 ? -v : v) * kScale[D];
+    if (!(scaled < 1e8) || std::endian::native != std::endian::little)
+        return FormatFixedSlow(out, v, D); // also inf and nan
+    scaled = (scaled + 4503599627370496.0) - 4503599627370496.0;
+    const auto n = static_cast<uint32_t>(scaled);
+    if (std::signbit(v)) *out++ = '-';
+    const uint64_t digits = EightDigitBytes(n);
+    const int zeros = digits ? std::countr_zero(digits) >> 3 : 8;
+    // At least one digit before the full stop.
+    const int shown = 8 - zeros > D + 1 ? 8 - zeros : D + 1;
+    const uint64_t text = digits + 0x3030303030303030u;
+    Store8(out, text >> (8 * (8 - shown)));
+    if constexpr (D == 0) {
+        return out + shown;
+    } else {
+        out[shown - D] = '.';
+        Store8(out + shown - D + 1, text >> (8 * (8 - D)));
+        return out + shown + 1;
+    }
+}
 
 // Reads a decimal floating-point number at first, as strtof in the "C" locale would: an optional
 // sign, digits with an optional full stop, an optional exponent, or inf/infinity/nan. Nothing is
@@ -110,4 +164,3 @@ class OutBuffer {
 
 // Runs write on a buffer that collects into a string, for callers that want the whole text.
 std::string FormatToString(const std::function<void(OutBuffer&)>& write);
-

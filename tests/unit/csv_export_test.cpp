@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "data/CsvExport.h"
 
@@ -33,6 +37,35 @@ TEST(CsvExport, WritesHeaderAndSampleLines) {
               "0.50,12,0,1.23\r\n"
               "1.00,2,2,0.12\r\n"
               "123.46,-0,100000,-1.00\r\n");
+}
+
+TEST(CsvExport, SampleLinesMatchPrintfForAnyValues) {
+    // Meter-sized values, signs and negative zeros, rounding ties, and values too large for
+    // the all-at-once path (or inf and nan) beside ordinary ones in the same line.
+    std::mt19937 rng(17);
+    std::vector<float> pool = {0.0f,   -0.0f,       0.5f,    1.5f,  2.5f,     -0.5f,      0.125f,
+                               0.375f, 1.005f,      -0.001f, 1e-7f, 99999.5f, 999999.99f, 1e6f,
+                               1e7f,   99999999.0f, 1e8f,    3e9f,  INFINITY, -INFINITY,  NAN};
+    std::uniform_real_distribution<float> meter(-50.0f, 3000.0f);
+    std::uniform_int_distribution<int> ties(0, 2000000);
+    for (int i = 0; i < 20000; ++i) {
+        pool.push_back(meter(rng));
+        pool.push_back(static_cast<float>(ties(rng)) / 1000.0f + 0.0005f); // near x.xx5
+        pool.push_back(static_cast<float>(ties(rng)) + 0.5f);              // x.5
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    int mismatches = 0;
+    for (int i = 0; i < 100000 && mismatches < 5; ++i) {
+        const float v[4] = {pool[pick(rng)], pool[pick(rng)], pool[pick(rng)], pool[pick(rng)]};
+        char want[512];
+        std::snprintf(want, sizeof want, "%.2f,%.0f,%.0f,%.2f\r\n", static_cast<double>(v[0]),
+                      static_cast<double>(v[1]), static_cast<double>(v[2]),
+                      static_cast<double>(v[3]));
+        char got[4 * kMaxNumberChars + 8];
+        const char* end = FormatCsvSample(got, v[0], v[1], v[2], v[3]);
+        const std::string line(static_cast<const char*>(got), end);
+        if (line != want && ++mismatches) ADD_FAILURE() << "got " << line << " want " << want;
+    }
 }
 
 TEST(CsvExport, NoSamplesGivesSixLinesInGallonsAndPsi) {

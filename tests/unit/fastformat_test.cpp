@@ -75,6 +75,22 @@ TEST(FastFormat, FixedMatchesPrintfByteForByte) {
     }
 }
 
+TEST(FastFormat, EightDigitsOfAnyNumberBelowAHundredMillion) {
+    std::vector<uint32_t> numbers = {0, 9, 10, 99, 100, 9999, 10000, 10099, 99999999};
+    for (uint32_t n = 0; n < 100000000; n += 1009)
+        numbers.push_back(n);
+    for (uint32_t n = 0; n < 10000; ++n) // every lane value, in both lanes
+        numbers.insert(numbers.end(), {n, n * 10000, n * 10001});
+    for (uint32_t n : numbers) {
+        char want[9];
+        std::snprintf(want, sizeof want, "%08u", n);
+        const uint64_t text = fastformat_detail::EightDigitBytes(n) + 0x3030303030303030u;
+        char got[8];
+        std::memcpy(got, &text, sizeof got);
+        ASSERT_EQ(std::string(got, 8), want);
+    }
+}
+
 TEST(FastFormat, SpecialValuesAndRounding) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
