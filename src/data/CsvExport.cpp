@@ -56,24 +56,11 @@ char* FormatCsvSampleByNumber(char* out, float time, float flow, float volume, f
 }
 
 #if defined(__SSE2__)
-// One number from its eight digits (ASCII, the most significant in the lowest byte) and the
-// mask of its zero digits, then the separator.
-char* PutNumber(char* out, uint64_t text, unsigned zeroDigits, bool negative, int decimals,
-                char separator) {
+// One number from its eight ASCII digits and the mask of its zero digits, then the separator.
+template <int D>
+char* PutNumber(char* out, uint64_t text, unsigned zeroDigits, bool negative, char separator) {
     if (negative) *out++ = '-';
-    const int leading = std::countr_one(zeroDigits); // 8 when all are zero
-    // At least one digit before the full stop.
-    const int shown = 8 - leading > decimals + 1 ? 8 - leading : decimals + 1;
-    uint64_t piece = text >> (8 * (8 - shown));
-    std::memcpy(out, &piece, sizeof piece);
-    if (decimals == 0) {
-        out += shown;
-    } else {
-        out[shown - decimals] = '.';
-        piece = text >> (8 * (8 - decimals));
-        std::memcpy(out + shown - decimals + 1, &piece, sizeof piece);
-        out += shown + 1;
-    }
+    out = fastformat_detail::PutEightDigits<D>(out, text, std::countr_one(zeroDigits));
     *out++ = separator;
     return out;
 }
@@ -126,12 +113,12 @@ char* FormatCsvSample(char* out, float time, float flow, float volume, float pre
     const __m128i textFirst = _mm_add_epi8(first, ascii);
     const __m128i textSecond = _mm_add_epi8(second, ascii);
     const auto lowWord = [](__m128i v) { return static_cast<uint64_t>(_mm_cvtsi128_si64(v)); };
-    out = PutNumber(out, lowWord(textFirst), zeroFirst & 0xFF, signs & 1, 2, ',');
-    out = PutNumber(out, lowWord(_mm_unpackhi_epi64(textFirst, textFirst)), zeroFirst >> 8,
-                    signs & 2, 0, ',');
-    out = PutNumber(out, lowWord(textSecond), zeroSecond & 0xFF, signs & 4, 0, ',');
-    out = PutNumber(out, lowWord(_mm_unpackhi_epi64(textSecond, textSecond)), zeroSecond >> 8,
-                    signs & 8, 2, '\r');
+    out = PutNumber<2>(out, lowWord(textFirst), zeroFirst & 0xFF, signs & 1, ',');
+    out = PutNumber<0>(out, lowWord(_mm_unpackhi_epi64(textFirst, textFirst)), zeroFirst >> 8,
+                       signs & 2, ',');
+    out = PutNumber<0>(out, lowWord(textSecond), zeroSecond & 0xFF, signs & 4, ',');
+    out = PutNumber<2>(out, lowWord(_mm_unpackhi_epi64(textSecond, textSecond)), zeroSecond >> 8,
+                       signs & 8, '\r');
     *out++ = '\n';
     return out;
 #else

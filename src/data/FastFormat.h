@@ -50,6 +50,21 @@ inline void Store8(char* out, uint64_t bytes) {
     std::memcpy(out, &bytes, sizeof bytes); // little-endian: the lowest byte first
 }
 
+// Writes eight ASCII digits (the most significant in the lowest byte of text, leadingZeros of
+// them zeros) as a number with D decimals: no leading zeros but one before the full stop. May
+// write up to 16 bytes; returns the end of the number.
+template <int D> inline char* PutEightDigits(char* out, uint64_t text, int leadingZeros) {
+    const int shown = 8 - leadingZeros > D + 1 ? 8 - leadingZeros : D + 1;
+    Store8(out, text >> (8 * (8 - shown)));
+    if constexpr (D == 0) {
+        return out + shown;
+    } else {
+        out[shown - D] = '.';
+        Store8(out + shown - D + 1, text >> (8 * (8 - D)));
+        return out + shown + 1;
+    }
+}
+
 } // namespace fastformat_detail
 
 template <int D> inline char* FormatFixedN(char* out, float v) {
@@ -65,18 +80,8 @@ template <int D> inline char* FormatFixedN(char* out, float v) {
     const auto n = static_cast<uint32_t>(scaled);
     if (std::signbit(v)) *out++ = '-';
     const uint64_t digits = EightDigitBytes(n);
-    const int zeros = digits ? std::countr_zero(digits) >> 3 : 8;
-    // At least one digit before the full stop.
-    const int shown = 8 - zeros > D + 1 ? 8 - zeros : D + 1;
-    const uint64_t text = digits + 0x3030303030303030u;
-    Store8(out, text >> (8 * (8 - shown)));
-    if constexpr (D == 0) {
-        return out + shown;
-    } else {
-        out[shown - D] = '.';
-        Store8(out + shown - D + 1, text >> (8 * (8 - D)));
-        return out + shown + 1;
-    }
+    return PutEightDigits<D>(out, digits + 0x3030303030303030u,
+                             digits ? std::countr_zero(digits) >> 3 : 8);
 }
 
 // Reads a decimal floating-point number at first, as strtof in the "C" locale would: an optional

@@ -242,6 +242,24 @@ void SetPenStyle(wxDC& dc, wxPen& pen, wxPenStyle style) {
     pen.SetStyle(style);
     dc.SetPen(pen);
 }
+
+// Where a vertical scale stands; the two scales differ only in the program and far places.
+int VerticalAxisX(int align, mpWindow& w, int halfW, int programX, int farX) {
+    switch (align) {
+    case mpALIGN_BORDER_TOP:
+        return halfW - 20;
+    case mpALIGN_CENTER:
+        return -ToPixel(w.GetPosX() * w.GetScaleX());
+    case mpALIGN_PROGRAM:
+        return programX;
+    case mpALIGN_BORDER_NEAR:
+        return -halfW;
+    case mpALIGN_BORDER_FAR:
+        return farX;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
@@ -310,26 +328,7 @@ mpScaleY::mpScaleY(const wxString& name, int align, bool ticks, bool secondaryRo
 void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
     const int W = w.GetScrX(), H = w.GetScrY();
     const int halfW = W / 2, halfH = H / 2;
-    int orgx = 0;
-    switch (m_align) {
-    case mpALIGN_BORDER_TOP:
-        orgx = halfW - 20;
-        break;
-    case mpALIGN_CENTER:
-        orgx = -ToPixel(w.GetPosX() * w.GetScaleX());
-        break;
-    case mpALIGN_PROGRAM:
-        orgx = 50 - halfW;
-        break;
-    case mpALIGN_BORDER_NEAR:
-        orgx = -halfW;
-        break;
-    case mpALIGN_BORDER_FAR:
-        orgx = halfW - 1;
-        break;
-    default:
-        break;
-    }
+    const int orgx = VerticalAxisX(m_align, w, halfW, 50 - halfW, halfW - 1);
     dc.SetPen(m_pen);
     dc.SetFont(m_font);
     dc.DrawLine(orgx, -halfH, orgx, halfH);
@@ -384,26 +383,7 @@ void mpScaleYVorn::Plot(wxDC& dc, mpWindow& w) {
     m_pen = *wxGREY_PEN;
     dc.SetPen(m_pen);
     dc.SetFont(m_font);
-    int orgx = 0;
-    switch (m_align) {
-    case mpALIGN_BORDER_TOP:
-        orgx = halfW - 20;
-        break;
-    case mpALIGN_CENTER:
-        orgx = -ToPixel(w.GetPosX() * w.GetScaleX());
-        break;
-    case mpALIGN_PROGRAM:
-        orgx = 40 - halfW;
-        break;
-    case mpALIGN_BORDER_NEAR:
-        orgx = -halfW;
-        break;
-    case mpALIGN_BORDER_FAR:
-        orgx = halfW - 50;
-        break;
-    default:
-        break;
-    }
+    const int orgx = VerticalAxisX(m_align, w, halfW, 40 - halfW, halfW - 50);
     dc.DrawLine(orgx, -halfH, orgx, halfH);
 
     const bool near = m_align == mpALIGN_BORDER_NEAR;
