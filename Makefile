@@ -6,7 +6,7 @@ ASAN_BUILD := build-asan
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
-.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format clean
+.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format format-check clean
 
 deps:
 	@bash scripts/deps.sh
@@ -56,6 +56,9 @@ screenshot: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

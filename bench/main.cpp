@@ -4,7 +4,7 @@
 
 namespace {
 class BenchApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +171,59 @@ void BM_ReadWorkspace(benchmark::State& state) {
     }
     d.readBack = std::move(open);
     SetBytes(state, d.text.size());
+}
+
+// What a user meets: a fresh process that sat idle a moment opens the workspace. Each round
+// forks a child (new pages, nothing cached in the allocator), lets it idle, and has it time
+// either the read or `cat`'s plain read() in wall-clock time.
+double InFreshProcess(bool workspace) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        usleep(1500 * 1000);
+        timespec a{}, b{};
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        bool ok = true;
+        if (workspace) {
+            ok = ReadWorkspaceFile(kFile).ok;
+        } else {
+            std::vector<char> buffer(1 << 20);
+            const int fd = open(kFile, O_RDONLY);
+            while (read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            close(fd);
+        }
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        const double s =
+            ok ? double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9 : 0;
+        ssize_t written = write(pipeFds[1], &s, sizeof s);
+        _exit(written == sizeof s ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    double s = 0;
+    if (read(pipeFds[0], &s, sizeof s) != sizeof s) s = 0;
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    return s;
+}
+
+void BM_ReadFreshProcess(benchmark::State& state) {
+    Fixture();
+    std::vector<double> ours, cat;
+    for (auto _ : state) {
+        cat.push_back(InFreshProcess(false));
+        ours.push_back(InFreshProcess(true));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    Best()["read_fresh"] = median(ours);
+    Best()["read_fresh_cat"] = median(cat);
+    state.counters["read_fresh_ms"] = median(ours) * 1e3;
+    state.counters["cat_fresh_ms"] = median(cat) * 1e3;
 }
 
 std::vector<Storage> ReadWithFscanf(const char* path) {
@@ -365,6 +419,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
     };
     state.counters["read_x_cat"] = ratio("read_ours", "read_cat");
     state.counters["read_first_x_cat"] = ratio("read_first", "read_cat");
+    state.counters["read_fresh_x_cat"] = ratio("read_fresh", "read_fresh_cat");
     state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
     state.counters["write_mem_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
     state.counters["write_file_x_memcpy"] = ratio("write_ours_file", "write_memcpy");
@@ -381,6 +436,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
 
 BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,7 +6,7 @@ pkgs=(cmake make g++ pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth fonts-dejavu-core
       umockdev libumockdev-dev
-      clang libclang-rt-14-dev locales)
+      clang clang-format libclang-rt-14-dev locales)
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -15,7 +15,7 @@
 namespace {
 
 class ShotApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 

@@ -10,9 +10,8 @@
 
 void ShowStartupWindows(MainFrame* frame) {
     wxInitAllImageHandlers();
-    new wxSplashScreen(SplashPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000,
-                       nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    new wxSplashScreen(SplashPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000, nullptr,
+                       wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     wxYield();
     if (g_showTipsAtStartup) {
         auto* tips = new TipsDialog(frame, true);

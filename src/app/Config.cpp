@@ -46,7 +46,9 @@ namespace {
 wxString g_configPathOverride;
 }
 
-void OverrideConfigFilePath(const wxString& path) { g_configPathOverride = path; }
+void OverrideConfigFilePath(const wxString& path) {
+    g_configPathOverride = path;
+}
 
 wxString ConfigFilePath() {
     if (!g_configPathOverride.empty()) return g_configPathOverride;
@@ -58,8 +60,7 @@ wxString ConfigFilePath() {
 }
 
 ConfigValues CurrentConfig() {
-    return ConfigValues{g_flowUnitsMetric, g_pressureUnit, g_firmwareVersion,
-                        g_showTipsAtStartup};
+    return ConfigValues{g_flowUnitsMetric, g_pressureUnit, g_firmwareVersion, g_showTipsAtStartup};
 }
 
 void ApplyConfig(const ConfigValues& v) {

@@ -11,9 +11,9 @@
 #include <wx/stattext.h>
 
 #include "app/Config.h"
-#include "app/Events.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
+#include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
 #include "widgets/kwxLCD.h"
@@ -66,9 +66,9 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_SHOW_TIPS_CHANGED, MainFrame::OnShowTipsChanged)
     EVT_COMMAND(wxID_ANY, mpEVT_MEASURE, MainFrame::OnMeasureReport)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+    MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     LoadConfig(ConfigFilePath());
@@ -162,9 +162,9 @@ wxVornButton* MakeVornButton(wxWindow* parent, int id, const wxString& label, wx
 
 wxBitmapButton* MakeStockButton(wxWindow* parent, int id, wxSize size, ButtonArt art,
                                 const wxString& tooltip) {
-    auto* button = new wxBitmapButton(parent, id, ButtonPicture(art, ArtState::Normal),
-                                      wxPoint(0, 0), size, wxBORDER_NONE, wxDefaultValidator,
-                                      "button");
+    auto* button =
+        new wxBitmapButton(parent, id, ButtonPicture(art, ArtState::Normal), wxPoint(0, 0), size,
+                           wxBORDER_NONE, wxDefaultValidator, "button");
     button->SetToolTip(tooltip);
     button->SetBitmapPressed(ButtonPicture(art, ArtState::Pressed));
     button->SetBitmapHover(ButtonPicture(art, ArtState::Hover));
@@ -181,42 +181,43 @@ void MainFrame::CreateControls() {
 
     using P = ButtonPictures;
     const wxSize big(55, 60), tool(55, 50);
-    auto* openButton = MakeVornButton(panel, ID_OPEN_BUTTON, "Open", big, {ButtonArt::Open, P::None},
-                                      "Open previously saved work", true);
+    auto* openButton =
+        MakeVornButton(panel, ID_OPEN_BUTTON, "Open", big, {ButtonArt::Open, P::None},
+                       "Open previously saved work", true);
     auto* saveButton = MakeVornButton(panel, ID_SAVE_WORKSPACE, "Save", big,
                                       {ButtonArt::Save, P::None}, "Save the current data", true);
-    auto* printButton = MakeVornButton(panel, ID_PRINT_PLOT, "Print Plot", big,
-                                       {ButtonArt::PrintPlot, P::None}, "Print the current plot",
-                                       true);
+    auto* printButton =
+        MakeVornButton(panel, ID_PRINT_PLOT, "Print Plot", big, {ButtonArt::PrintPlot, P::None},
+                       "Print the current plot", true);
     auto* captureButton =
         MakeVornButton(panel, ID_CAPTURE, "Capture", big, {ButtonArt::Capture, P::None},
                        "Save an image with the current plot", true);
     auto* versionButton =
-        MakeVornButton(panel, 0, wxString::Format("DLS Version %.1f", kDlsVersion),
-                       wxSize(100, 70), {ButtonArt::Logo, P::None}, "", false);
-    m_zoomInButton = MakeVornButton(panel, ID_ZOOM_IN, "Zoom In", tool,
-                                    {ButtonArt::ZoomIn, P::Pressed},
-                                    "Zoom in on the current plot", true);
-    m_zoomOutButton = MakeVornButton(panel, ID_ZOOM_OUT, "Zoom Out", tool,
-                                     {ButtonArt::ZoomOut, P::Pressed},
-                                     "Zoom out from the current plot", true);
-    m_measureFButton = MakeVornButton(panel, ID_MEASURE_FLOW, "Measure F", tool,
-                                      {ButtonArt::Measure, P::Pressed},
-                                      "Select to measure flow point on plot", true);
+        MakeVornButton(panel, 0, wxString::Format("DLS Version %.1f", kDlsVersion), wxSize(100, 70),
+                       {ButtonArt::Logo, P::None}, "", false);
+    m_zoomInButton =
+        MakeVornButton(panel, ID_ZOOM_IN, "Zoom In", tool, {ButtonArt::ZoomIn, P::Pressed},
+                       "Zoom in on the current plot", true);
+    m_zoomOutButton =
+        MakeVornButton(panel, ID_ZOOM_OUT, "Zoom Out", tool, {ButtonArt::ZoomOut, P::Pressed},
+                       "Zoom out from the current plot", true);
+    m_measureFButton =
+        MakeVornButton(panel, ID_MEASURE_FLOW, "Measure F", tool, {ButtonArt::Measure, P::Pressed},
+                       "Select to measure flow point on plot", true);
     m_measurePButton = MakeVornButton(panel, ID_MEASURE_PRESSURE, "Measure P", tool,
                                       {ButtonArt::Measure, P::Normal},
                                       "Select to measure pressure point on plot", true);
     m_gridButton = MakeVornButton(panel, ID_GRID, "Grid", tool, {ButtonArt::Grid, P::Pressed},
                                   "Display grid on plot", true);
-    m_samplesButton = MakeVornButton(panel, ID_SAMPLES, "Samples", tool,
-                                     {ButtonArt::Samples, P::Pressed}, "Show or hide data points",
-                                     true);
-    m_filterButton = MakeVornButton(panel, ID_FILTER, "Filter", tool,
-                                    {ButtonArt::Filter, P::Pressed},
-                                    "Apply averaging filter to data plot", true);
-    m_plotFlowButton = MakeVornButton(panel, ID_PLOT_FLOW, "Plot Flow", big,
-                                      {ButtonArt::PlotFlow, P::Pressed},
-                                      "Display or hide the flow data", true);
+    m_samplesButton =
+        MakeVornButton(panel, ID_SAMPLES, "Samples", tool, {ButtonArt::Samples, P::Pressed},
+                       "Show or hide data points", true);
+    m_filterButton =
+        MakeVornButton(panel, ID_FILTER, "Filter", tool, {ButtonArt::Filter, P::Pressed},
+                       "Apply averaging filter to data plot", true);
+    m_plotFlowButton =
+        MakeVornButton(panel, ID_PLOT_FLOW, "Plot Flow", big, {ButtonArt::PlotFlow, P::Pressed},
+                       "Display or hide the flow data", true);
     m_plotVolumeButton = MakeVornButton(panel, ID_PLOT_VOLUME, "Plot Volume", big,
                                         {ButtonArt::PlotVolume, P::Pressed},
                                         "Display or hide the volume data", true);
@@ -247,19 +248,21 @@ void MainFrame::CreateControls() {
     m_pressureDisplay->SetNumberDigits(6);
     m_pressureDisplay->SetValue("0.0");
 
-    m_flowUnitLabel = new wxStaticText(panel, wxID_ANY, "l/min ", wxDefaultPosition,
-                                       wxDefaultSize, 0, "staticText");
-    m_pressureUnitLabel = new wxStaticText(panel, wxID_ANY, "PSI", wxDefaultPosition,
-                                           wxDefaultSize, 0, "staticText");
+    m_flowUnitLabel = new wxStaticText(panel, wxID_ANY, "l/min ", wxDefaultPosition, wxDefaultSize,
+                                       0, "staticText");
+    m_pressureUnitLabel =
+        new wxStaticText(panel, wxID_ANY, "PSI", wxDefaultPosition, wxDefaultSize, 0, "staticText");
     m_flowUnitLabel->SetLabel(g_flowUnitsMetric == 1 ? "l/min " : "GPM");
-    if (g_pressureUnit == 'b') m_pressureUnitLabel->SetLabel("Bar");
-    else if (g_pressureUnit == 'p') m_pressureUnitLabel->SetLabel("PSI");
+    if (g_pressureUnit == 'b')
+        m_pressureUnitLabel->SetLabel("Bar");
+    else if (g_pressureUnit == 'p')
+        m_pressureUnitLabel->SetLabel("PSI");
     const wxFont unitFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
     m_flowUnitLabel->SetFont(unitFont);
     m_pressureUnitLabel->SetFont(unitFont);
 
-    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(50, 100),
-                            wxLC_REPORT, wxDefaultValidator, "listCtrl");
+    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(50, 100), wxLC_REPORT,
+                            wxDefaultValidator, "listCtrl");
     m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(10, 30));
     m_deleteButton->SetToolTip("Remove data record from work");
     m_titleButton =
@@ -270,9 +273,11 @@ void MainFrame::CreateControls() {
     m_infoButton->SetToolTip("Add additional info graph");
 
     m_memoryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE, wxDefaultValidator, "gauge");
+                                static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE,
+                                wxDefaultValidator, "gauge");
     m_batteryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                 static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE, wxDefaultValidator, "gauge");
+                                 static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE,
+                                 wxDefaultValidator, "gauge");
     auto* batteryLabel = new wxStaticText(panel, wxID_ANY, " Battery", wxDefaultPosition,
                                           wxDefaultSize, 0, "staticText");
     auto* memoryLabel = new wxStaticText(panel, wxID_ANY, "Memory", wxDefaultPosition,
@@ -374,7 +379,8 @@ void MainFrame::InitState() {
     m_list->InsertColumn(4, g_flowUnitsMetric == 1 ? "Volume (L)" : "Volume (G)");
     m_list->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
     const int widths[] = {80, 80, 80, 80, 150};
-    for (int c = 0; c < 5; ++c) m_list->SetColumnWidth(c, widths[c]);
+    for (int c = 0; c < 5; ++c)
+        m_list->SetColumnWidth(c, widths[c]);
 
     m_batteryGauge->SetValue(0);
     m_batteryGauge->SetForegroundColour(wxColour(255, 0, 0));
@@ -414,7 +420,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     event.Skip();
 }
 
-void MainFrame::OnExit(wxCommandEvent&) { Close(true); }
+void MainFrame::OnExit(wxCommandEvent&) {
+    Close(true);
+}
 
 void MainFrame::OnShowTips(wxCommandEvent&) {
     auto* tips = new TipsDialog(this, g_showTipsAtStartup);

@@ -77,7 +77,7 @@ inline constexpr double kDlsVersion = 4.5;
 // subsystem: app/ (shell), device/ (meter), data/ (records and files), plot/ (plot and output).
 // Fields are public so the tests can inspect them; only the handlers change them.
 class MainFrame : public wxFrame {
-public:
+  public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
 
@@ -206,6 +206,6 @@ public:
     // Owned plot layers (the plot window only refers to them).
     std::vector<std::unique_ptr<class mpLayer>> m_ownedLayers;
 
-private:
+  private:
     wxDECLARE_EVENT_TABLE();
 };

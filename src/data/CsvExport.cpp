@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -55,7 +55,7 @@ char* FormatCsvSampleByNumber(char* out, float time, float flow, float volume, f
     return out;
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
 // One number from its eight ASCII digits and the mask of its zero digits, then the separator.
 template <int D>
 char* PutNumber(char* out, uint64_t text, unsigned zeroDigits, bool negative, char separator) {
@@ -69,7 +69,7 @@ char* PutNumber(char* out, uint64_t text, unsigned zeroDigits, bool negative, ch
 } // namespace
 
 char* FormatCsvSample(char* out, float time, float flow, float volume, float pressure) {
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__)
     // All four numbers at once: a CSV export is mostly these lines, and number by number the
     // work is mostly finding digits. Scaled to hundredths or units in doubles (exact).
     const __m128 values = _mm_set_ps(pressure, volume, flow, time);

@@ -1,6 +1,5 @@
 #include "data/RecordListText.h"
 
-
 #include "data/Storage.h"
 #include "data/TimeText.h"
 

@@ -5,13 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "data/SampleMemory.h"
-
-// A sample series. Held through a shared pointer so the plot layers can refer to a record's
-// data without copying it, and keep it alive when the record is deleted while still plotted.
-using Series = std::vector<float, SampleAllocator<float>>;
+// A sample series.
+using Series = std::vector<float>;
 using SeriesPtr = std::shared_ptr<Series>;
 using ConstSeriesPtr = std::shared_ptr<const Series>;
+
+// A record's series, shared read-only with the plot layers (which then keep it alive after the
+// record is gone) and copied whole when the record is copied.
+class OwnedSeries {
+  public:
+    OwnedSeries() : m_p(std::make_shared<Series>()) {}
+    OwnedSeries(const OwnedSeries& other) : m_p(std::make_shared<Series>(*other.m_p)) {}
+    OwnedSeries& operator=(const OwnedSeries& other) {
+        if (this != &other) m_p = std::make_shared<Series>(*other.m_p);
+        return *this;
+    }
+    OwnedSeries(OwnedSeries&&) noexcept = default;
+    OwnedSeries& operator=(OwnedSeries&&) noexcept = default;
+
+    Series* operator->() const { return m_p.get(); }
+    Series& operator*() const { return *m_p; }
+    const SeriesPtr& Shared() const { return m_p; }
+
+  private:
+    SeriesPtr m_p;
+};
 
 struct Sample {
     float time = 0;
@@ -25,9 +43,9 @@ struct Sample {
 class Storage {
   public:
     Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag);
-    Storage(const Storage& other);
+    Storage(const Storage& other) = default;
     Storage(Storage&& other) noexcept = default;
-    Storage& operator=(const Storage& other);
+    Storage& operator=(const Storage& other) = default;
     Storage& operator=(Storage&& other) noexcept = default;
     virtual ~Storage() = default;
 
@@ -36,14 +54,14 @@ class Storage {
     void SetSerialNumber(int n) { m_serialNumber = n; }
     int GetSerialNumber() const { return m_serialNumber; }
 
-    std::string GetTitle() const { return m_title; }
+    const std::string& GetTitle() const { return m_title; }
     void SetTitle(const std::string& s) { m_title = s; }
-    std::string GetInfo() const { return m_info; }
+    const std::string& GetInfo() const { return m_info; }
     void SetInfo(const std::string& s) { m_info = s; }
-    std::string GetStartDateTime() const { return m_startDateTime; }
-    std::string GetFlowMeasurement() const { return m_flowMeasurement; }
+    const std::string& GetStartDateTime() const { return m_startDateTime; }
+    const std::string& GetFlowMeasurement() const { return m_flowMeasurement; }
     void SetFlowMeasurement(const std::string& s) { m_flowMeasurement = s; }
-    std::string GetPressureMeasurement() const { return m_pressureMeasurement; }
+    const std::string& GetPressureMeasurement() const { return m_pressureMeasurement; }
     void SetPressureMeasurement(const std::string& s) { m_pressureMeasurement = s; }
     int GetFlowUnit() const { return m_flowUnit; }
     int GetSampleInterval() const { return m_sampleInterval; }
@@ -81,10 +99,10 @@ class Storage {
     const Series& Flow() const { return *m_flow; }
     const Series& Pressure() const { return *m_pressure; }
     const Series& Volume() const { return *m_volume; }
-    ConstSeriesPtr TimePtr() const { return m_time; }
-    ConstSeriesPtr FlowPtr() const { return m_flow; }
-    ConstSeriesPtr PressurePtr() const { return m_pressure; }
-    ConstSeriesPtr VolumePtr() const { return m_volume; }
+    ConstSeriesPtr TimePtr() const { return m_time.Shared(); }
+    ConstSeriesPtr FlowPtr() const { return m_flow.Shared(); }
+    ConstSeriesPtr PressurePtr() const { return m_pressure.Shared(); }
+    ConstSeriesPtr VolumePtr() const { return m_volume.Shared(); }
 
   private:
     std::string m_flowMeasurement;
@@ -97,10 +115,10 @@ class Storage {
     std::string m_title;
     uint32_t m_memoryEnd = 0;
     bool m_filtered = false;
-    SeriesPtr m_time;
-    SeriesPtr m_flow;
-    SeriesPtr m_pressure;
-    SeriesPtr m_volume;
+    OwnedSeries m_time;
+    OwnedSeries m_flow;
+    OwnedSeries m_pressure;
+    OwnedSeries m_volume;
     Series m_flowUnfiltered;
     Series m_pressureUnfiltered;
     Series m_volumeUnfiltered;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "data/SampleLine.h"
+#include "data/UniqueFd.h"
 
 namespace {
 
@@ -435,20 +436,17 @@ WorkspaceReadResult ParseWorkspace(std::string_view text) {
 }
 
 WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (fd >= 0) close(fd);
+    if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
         WorkspaceReadResult result;
         result.cannotOpen = true;
         result.error = "Cannot open File for Reading";
         return result;
     }
     const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
-    LineSource source(fd, size);
-    WorkspaceReadResult result = Parser(source).Run();
-    close(fd);
-    return result;
+    LineSource source(fd.Get(), size);
+    return Parser(source).Run();
 }
 
 std::string FormatWorkspace(const std::vector<Storage>& records) {
@@ -489,33 +487,34 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
 
     static unsigned counter = 0;
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
         temp = (slash == std::string::npos ? std::string() : folder) + "." + base.substr(0, 200) +
                ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        fd.Reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd.Valid() && errno != EEXIST) break;
     }
-    if (fd < 0) {
+    if (!fd.Valid()) {
         return fail("Cannot write \"" + path + "\": cannot create a file in the folder \"" +
                     folder + "\" (" + std::strerror(errno) + ").");
     }
     // Keep the permissions of the file being replaced.
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (fchmod(fd, st.st_mode & 07777) != 0) {
+        if (fchmod(fd.Get(), st.st_mode & 07777) != 0) {
         }
     }
 
     int savedErrno = 0;
-    OutBuffer out(
-        [fd, &savedErrno](std::string_view piece) { return WriteAll(fd, piece, savedErrno); });
+    OutBuffer out([&fd, &savedErrno](std::string_view piece) {
+        return WriteAll(fd.Get(), piece, savedErrno);
+    });
     produce(out);
     bool ok = out.Finish();
-    if (ok && fsync(fd) != 0) {
+    if (ok && fsync(fd.Get()) != 0) {
         savedErrno = errno;
         ok = false;
     }
-    if (close(fd) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         savedErrno = errno;
         ok = false;
     }
@@ -528,10 +527,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
         return fail("Cannot write \"" + path + "\": " + std::strerror(savedErrno) + ".");
     }
     // Make the rename itself durable.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    const UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) fsync(dir.Get());
     return true;
 }

@@ -5,9 +5,10 @@
 
 #include <wx/settings.h>
 
-#include "app/Events.h"
 #include "plot/PlotMath.h"
 #include "plot/mpWindow.h"
+
+wxDEFINE_EVENT(mpEVT_MEASURE, wxCommandEvent);
 
 wxIMPLEMENT_ABSTRACT_CLASS(mpLayer, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(mpFXY, mpLayer);

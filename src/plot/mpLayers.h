@@ -10,6 +10,7 @@
 
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/event.h>
 #include <wx/font.h>
 #include <wx/object.h>
 #include <wx/pen.h>
@@ -19,6 +20,10 @@
 #include "plot/M4.h"
 
 class mpWindow;
+
+// A measured point from a curve, matched for any id: integer 1 with "%f %f" from a left-scale
+// curve, 2 with "%f " from the right-scale pressure curve.
+wxDECLARE_EVENT(mpEVT_MEASURE, wxCommandEvent);
 
 enum mpLayerType { mpLAYER_UNDEF = 0, mpLAYER_AXIS = 1, mpLAYER_PLOT = 2, mpLAYER_INFO = 3 };
 

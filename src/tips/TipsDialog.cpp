@@ -8,9 +8,10 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "app/Events.h"
 #include "images/Images.h"
 #include "tips/TipText.h"
+
+wxDEFINE_EVENT(EVT_SHOW_TIPS_CHANGED, wxCommandEvent);
 
 Tip::Tip(const wxString& text, const wxBitmap& picture)
     : m_text(text), m_picture(std::make_shared<const wxBitmap>(picture)) {}

@@ -8,6 +8,9 @@
 
 class wxCheckBox;
 
+// The tips dialog's check box changed, matched for any id: id 1 = ticked, 0 = not ticked.
+wxDECLARE_EVENT(EVT_SHOW_TIPS_CHANGED, wxCommandEvent);
+
 // One startup tip. Copies share the picture.
 class Tip {
   public:

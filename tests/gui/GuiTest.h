@@ -20,11 +20,11 @@ class GtestModalHook;
 #include <wx/testing.h>
 
 class GtestModalHook : public wxTestingModalHook {
-public:
+  public:
     GtestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
         : wxTestingModalHook(file, line, func), m_file(file ? file : __FILE__), m_line(line) {}
 
-protected:
+  protected:
     int Enter(wxDialog* dlg) override {
         const int id = wxTestingModalHook::Enter(dlg);
         return id == wxID_NONE ? wxID_CANCEL : id;
@@ -33,7 +33,7 @@ protected:
         ADD_FAILURE_AT(m_file, m_line) << msg.utf8_string();
     }
 
-private:
+  private:
     const char* m_file;
     int m_line;
 };
@@ -45,7 +45,7 @@ private:
 // GTK applies a file dialog's path asynchronously: set it and wait until it reads back.
 // Answers wxID_OK with the path, or wxID_CANCEL when the path is empty.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog> {
-public:
+  public:
     explicit ExpectFileDialog(const wxString& path, int id = wxID_OK) : m_path(path), m_id(id) {}
     // What the dialog was opened with, for assertions.
     struct Seen {
@@ -60,10 +60,10 @@ public:
         return copy;
     }
 
-protected:
+  protected:
     int OnInvoked(wxFileDialog* dlg) const override;
 
-private:
+  private:
     wxString m_path;
     int m_id;
     Seen* m_seen = nullptr;
@@ -71,7 +71,7 @@ private:
 
 // Answers wxGetTextFromUser / wxTextEntryDialog with a text, or cancels.
 class ExpectTextEntry : public wxExpectModalBase<wxTextEntryDialog, ExpectTextEntry> {
-public:
+  public:
     explicit ExpectTextEntry(const wxString& text, int id = wxID_OK) : m_text(text), m_id(id) {}
     ExpectTextEntry Capture(wxString* caption, wxString* initial) const {
         ExpectTextEntry copy(*this);
@@ -80,10 +80,10 @@ public:
         return copy;
     }
 
-protected:
+  protected:
     int OnInvoked(wxTextEntryDialog* dlg) const override;
 
-private:
+  private:
     wxString m_text;
     int m_id;
     wxString* m_caption = nullptr;
@@ -93,14 +93,14 @@ private:
 // Answers a message box and records its text and caption. Answer with wxID_YES, wxID_NO,
 // wxID_OK or wxID_CANCEL (not wxYES...): wxMessageBox maps those ids to its own return codes.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
-public:
+  public:
     explicit ExpectMessage(int id, wxString* message = nullptr, wxString* caption = nullptr)
         : m_id(id), m_message(message), m_caption(caption) {}
 
-protected:
+  protected:
     int OnInvoked(wxMessageDialog* dlg) const override;
 
-private:
+  private:
     int m_id;
     wxString* m_message;
     wxString* m_caption;
@@ -108,14 +108,14 @@ private:
 
 // Picks a colour in the GTK colour dialog (the widget's colour is copied back after the hook).
 class ExpectColour : public wxExpectModalBase<wxColourDialog, ExpectColour> {
-public:
+  public:
     explicit ExpectColour(const wxColour& colour, int id = wxID_OK, wxColourData* seen = nullptr)
         : m_colour(colour), m_id(id), m_seen(seen) {}
 
-protected:
+  protected:
     int OnInvoked(wxColourDialog* dlg) const override;
 
-private:
+  private:
     wxColour m_colour;
     int m_id;
     wxColourData* m_seen;
@@ -146,7 +146,7 @@ wxImage PaintWindow(wxWindow* window);
 
 // A fresh main window per test, with no tips dialog and a configuration file of its own.
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Destroys the frame now (writes the configuration file).

@@ -18,12 +18,12 @@
 namespace {
 
 class TestApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 
 class CaptureLog : public wxLog {
-protected:
+  protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
         testlog::Messages().push_back(msg);
         if (level <= wxLOG_Error) testlog::Errors().push_back(msg);
@@ -33,11 +33,12 @@ protected:
 // Registered for the whole run and asked last: any modal dialog that no wxTEST_DIALOG
 // expected fails the test and is cancelled, so a forgotten dialog never hangs the suite.
 class CatchAllHook : public wxModalDialogHook {
-protected:
+  protected:
     int Enter(wxDialog* dlg) override {
         ADD_FAILURE() << "Unexpected modal dialog \"" << dlg->GetTitle().utf8_string() << "\""
                       << (dynamic_cast<wxMessageDialog*>(dlg)
-                              ? ": " + static_cast<wxMessageDialog*>(dlg)->GetMessage().utf8_string()
+                              ? ": " +
+                                    static_cast<wxMessageDialog*>(dlg)->GetMessage().utf8_string()
                               : std::string());
         return wxID_CANCEL;
     }
@@ -99,10 +100,8 @@ int ExpectMessage::OnInvoked(wxMessageDialog* dlg) const {
 namespace {
 // The dialog's protected ColourDataToDialog pushes the data into the GTK widget.
 class ColourDialogAccess : public wxColourDialog {
-public:
-    static void Push(wxColourDialog* dlg) {
-        (dlg->*(&ColourDialogAccess::ColourDataToDialog))();
-    }
+  public:
+    static void Push(wxColourDialog* dlg) { (dlg->*(&ColourDialogAccess::ColourDataToDialog))(); }
 };
 } // namespace
 
@@ -142,7 +141,9 @@ void SendCommand(wxWindow* target, int id, wxEventType type) {
     target->GetEventHandler()->ProcessEvent(event);
 }
 
-void SendMenu(wxWindow* target, int id) { SendCommand(target, id, wxEVT_MENU); }
+void SendMenu(wxWindow* target, int id) {
+    SendCommand(target, id, wxEVT_MENU);
+}
 
 wxImage PaintWindow(wxWindow* window) {
     const wxSize size = window->GetClientSize();

@@ -8,7 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
-#include "app/Events.h"
+#include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <wx/menu.h>
 
-#include "app/Events.h"
+#include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 
 namespace {

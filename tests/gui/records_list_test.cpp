@@ -3,7 +3,7 @@
 #include <wx/slider.h>
 
 #include "app/MainFrame.h"
-#include "data/FilterDialog.h"
+#include "app/FilterDialog.h"
 #include "widgets/wxVornButton.h"
 
 // Answers the filter dialog: moves the slider to a half-width the way a drag does (one scroll

@@ -7,14 +7,14 @@
 #include <wx/gauge.h>
 
 #include "app/Config.h"
-#include "app/Events.h"
+#include "tips/TipsDialog.h"
 #include "app/MainFrame.h"
 #include "widgets/wxVornButton.h"
 
 namespace {
 
 class ShellTest : public FrameTest {
-protected:
+  protected:
     // A new main window that starts from the given configuration file contents.
     void RestartWith(const std::string& config) {
         DestroyFrame();
@@ -22,9 +22,7 @@ protected:
         frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
         frame->Show();
     }
-    void AddRecord() {
-        frame->m_records.emplace_back("01/02/2026 10:00:00", 1000, 1, false);
-    }
+    void AddRecord() { frame->m_records.emplace_back("01/02/2026 10:00:00", 1000, 1, false); }
 };
 
 TEST_F(ShellTest, ConfigurationFileRoundTrips) {
@@ -73,8 +71,10 @@ TEST_F(ShellTest, UnitsFromConfigurationLabelTheWindow) {
 
 TEST_F(ShellTest, ConfigFileFallsBackToUserFolderWhenExecutableFolderIsNotWritable) {
     const wxString dir = wxFileName::GetTempDir();
-    EXPECT_EQ(ConfigFilePathFor(dir, "/home/u/.config"), wxFileName(dir, "dlsv43.ini").GetFullPath());
-    EXPECT_EQ(ConfigFilePathFor("/nonexistent/bin", "/home/u/.config"), "/home/u/.config/dlsv43.ini");
+    EXPECT_EQ(ConfigFilePathFor(dir, "/home/u/.config"),
+              wxFileName(dir, "dlsv43.ini").GetFullPath());
+    EXPECT_EQ(ConfigFilePathFor("/nonexistent/bin", "/home/u/.config"),
+              "/home/u/.config/dlsv43.ini");
 }
 
 TEST_F(ShellTest, ClosingAsksOnlyWithUnsavedRecords) {

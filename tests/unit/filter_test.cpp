@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/FilterDialog.h"
+#include "app/FilterDialog.h"
 #include "data/Storage.h"
 
 namespace {

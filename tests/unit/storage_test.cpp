@@ -16,7 +16,8 @@ Storage MakeRecord(int interval, uint8_t offset = 0, uint8_t whole = 1, uint8_t 
 
 TEST(Storage, RawSamplesAreStampedOneIntervalApart) {
     Storage s = MakeRecord(500);
-    for (int i = 0; i < 3; ++i) s.AddRawSample(0, 0);
+    for (int i = 0; i < 3; ++i)
+        s.AddRawSample(0, 0);
     EXPECT_EQ(s.Time(), (Series{0.5f, 1.0f, 1.5f}));
     EXPECT_EQ(s.GetAddedSamples(), 3);
 }
@@ -27,11 +28,11 @@ TEST(Storage, PressureDeadBandAndUnits) {
         char unit;
         float expected;
     } cases[] = {
-        {24, 'p', 0.0f},                                         // within 4 counts of zero
-        {10, 'p', 0.0f},                                         // below zero
-        {25, 'p', 5.0f / 12.5f},                                 // first count outside
-        {145, 'p', 10.0f},                                       // 125 counts at 12.5/psi
-        {145, 'b', static_cast<float>(10.0f / 14.504)},          // and in bar
+        {24, 'p', 0.0f},                                // within 4 counts of zero
+        {10, 'p', 0.0f},                                // below zero
+        {25, 'p', 5.0f / 12.5f},                        // first count outside
+        {145, 'p', 10.0f},                              // 125 counts at 12.5/psi
+        {145, 'b', static_cast<float>(10.0f / 14.504)}, // and in bar
     };
     for (const Case& c : cases) {
         Storage s = MakeRecord(1000, 20, 12, 50, c.unit);
@@ -50,7 +51,8 @@ TEST(Storage, ZeroGainStoresNonFiniteWithoutTrapping) {
 
 TEST(Storage, RunningVolumeAndFinalVolume) {
     Storage s = MakeRecord(1000);
-    for (int i = 0; i < 4; ++i) s.AddRawSample(30, 0);
+    for (int i = 0; i < 4; ++i)
+        s.AddRawSample(30, 0);
     EXPECT_EQ(s.Volume(), (Series{0.5f, 1.0f, 1.5f, 2.0f}));
     EXPECT_EQ(s.GetFinalVolume(), 2);
 
@@ -64,10 +66,12 @@ TEST(Storage, RunningVolumeAndFinalVolume) {
 
 TEST(Storage, Duration) {
     Storage a("x", 2000, 1, false);
-    for (int i = 0; i < 90; ++i) a.AddSample(0, 0, 0, 0);
+    for (int i = 0; i < 90; ++i)
+        a.AddSample(0, 0, 0, 0);
     EXPECT_EQ(a.GetDurationSeconds(), 180);
     Storage b("x", 333, 1, false);
-    for (int i = 0; i < 3; ++i) b.AddSample(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        b.AddSample(0, 0, 0, 0);
     EXPECT_EQ(b.GetDurationSeconds(), 0);
 }
 

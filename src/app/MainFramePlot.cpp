@@ -1,6 +1,7 @@
 // The main window's side of the plot: the layers, the views, the plot commands and the
 // measured-point readouts.
 #include "app/MainFrame.h"
+#include "app/WxText.h"
 
 #include <array>
 
@@ -18,13 +19,6 @@ namespace {
 
 wxFont LayerFont(int points) {
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
-}
-
-// Record texts are bytes from the meter or a file: UTF-8 when they are, Latin-1 otherwise.
-wxString ToWx(const std::string& s) {
-    wxString text = wxString::FromUTF8(s);
-    if (text.empty() && !s.empty()) text = wxString(s.c_str(), wxConvISO8859_1);
-    return text;
 }
 
 wxPen WithWidth(const wxPen& pen, int width) {

@@ -1,4 +1,4 @@
-#include "data/FilterDialog.h"
+#include "app/FilterDialog.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -21,9 +21,9 @@ wxIMPLEMENT_CLASS(FilterDialog, wxDialog);
 wxBEGIN_EVENT_TABLE(FilterDialog, wxDialog)
     EVT_COMMAND_SCROLL(kSliderId, FilterDialog::OnScroll)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-FilterDialog::FilterDialog(wxWindow* parent, int halfWidth)
+    FilterDialog::FilterDialog(wxWindow* parent, int halfWidth)
     : wxDialog(parent, wxID_ANY, "Filter Settings"), m_halfWidth(halfWidth) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_label = new wxStaticText(this, wxID_ANY, FilterLabelText(halfWidth));

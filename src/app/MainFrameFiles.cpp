@@ -94,7 +94,9 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
     std::string error;
-    if (!WriteCsvFile(path, record, &error))
+    if (!WriteCsvFile(path, record, &error)) {
+        wxLogInfo("%s", wxString::FromUTF8(error));
         wxMessageBox("Cannot open Excel File: It may be in use by another application", "Message",
                      wxOK);
+    }
 }

@@ -4,19 +4,12 @@
 #include <wx/textdlg.h>
 
 #include "app/MainFrame.h"
-#include "data/FilterDialog.h"
+#include "app/WxText.h"
+#include "app/FilterDialog.h"
 #include "data/RecordListText.h"
 #include "widgets/wxVornButton.h"
 
 namespace {
-
-// Records read from older files may hold 8-bit text that is not UTF-8: show it as Latin-1
-// rather than as an empty string.
-wxString ToWx(const std::string& text) {
-    wxString s = wxString::FromUTF8(text);
-    if (s.empty() && !text.empty()) s = wxString(text.c_str(), wxConvISO8859_1);
-    return s;
-}
 
 enum class EditField { Title, Info };
 

@@ -1,0 +1,12 @@
+# The model library: records, files, the meter link and its workflows. No wxWidgets: a stray
+# wx include here fails to build. Shared by the main build and the fuzz build.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
+
+set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
+file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp)
+add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
+target_include_directories(dlsmodel PUBLIC ${DLS_SRC_DIR})
+# Headers only: the program links the real libusb-1.0, tests the simulated meter.
+target_include_directories(dlsmodel SYSTEM PUBLIC ${LIBUSB_INCLUDE_DIRS})
+set_target_properties(dlsmodel PROPERTIES POSITION_INDEPENDENT_CODE ON)
