@@ -43,10 +43,16 @@ void Bus::Impl::Clear() {
     failSetConfiguration = 0;
     failOpen = 0;
     unplugAt.reset();
+    unplugAfter.reset();
     nextAddress = 2;
 }
 
 void Bus::Impl::CheckScheduledUnplug() {
+    if (unplugAfter && packets.size() >= unplugAfter->first) {
+        for (Device& d : devices)
+            if (d.meterIndex == static_cast<int>(unplugAfter->second)) d.plugged = false;
+        unplugAfter.reset();
+    }
     if (!unplugAt || Now() < unplugAt->first) return;
     const size_t meterIndex = unplugAt->second;
     unplugAt.reset();
@@ -224,6 +230,10 @@ void Bus::ShortReply(uint8_t request, uint16_t bytes, int times) {
 
 void Bus::TimeoutRequest(uint8_t request, int times) {
     m_impl->timeoutRequest[request] = times;
+}
+
+void Bus::UnplugAfterPackets(size_t count, size_t meterIndex) {
+    m_impl->unplugAfter = std::make_pair(count, meterIndex);
 }
 
 void Bus::UnplugAt(double when, size_t meterIndex) {

@@ -45,6 +45,7 @@ struct Bus::Impl {
     int failSetConfiguration = 0;
     int failOpen = 0;
     std::optional<std::pair<double, size_t>> unplugAt;
+    std::optional<std::pair<size_t, size_t>> unplugAfter; // packet count, meter index
 
     double Now() const;
     void Clear();

@@ -125,6 +125,8 @@ class Bus {
     void ShortReply(uint8_t request, uint16_t bytes, int times = 1);
     // The meter never answers request: the transfer times out.
     void TimeoutRequest(uint8_t request, int times = 1);
+    // Unplugs the meter once this many packets have crossed the bus.
+    void UnplugAfterPackets(size_t count, size_t meterIndex = 0);
     // Unplugs the meter once the time source reaches this moment.
     void UnplugAt(double when, size_t meterIndex = 0);
     // Hostile contents: random settings block, directory and live blocks from this seed.

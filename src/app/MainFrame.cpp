@@ -2,7 +2,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -16,6 +15,7 @@
 #include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
+#include "widgets/LevelBar.h"
 #include "widgets/kwxLCD.h"
 #include "widgets/wxVornButton.h"
 
@@ -272,12 +272,12 @@ void MainFrame::CreateControls() {
                                 wxSize(10, 30));
     m_infoButton->SetToolTip("Add additional info graph");
 
-    m_memoryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE,
-                                wxDefaultValidator, "gauge");
-    m_batteryGauge = new wxGauge(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 20),
-                                 static_cast<long>(wxGA_HORIZONTAL) | wxBORDER_NONE,
-                                 wxDefaultValidator, "gauge");
+    m_memoryGauge = new LevelBar(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 16));
+    m_memoryGauge->SetToolTip("Meter memory used");
+    m_memoryGauge->SetBackgroundColour(kPanelColour);
+    m_memoryGauge->SetForegroundColour(wxColour(60, 80, 200));
+    m_batteryGauge = new LevelBar(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 16));
+    m_batteryGauge->SetToolTip("Meter battery level");
     auto* batteryLabel = new wxStaticText(panel, wxID_ANY, " Battery", wxDefaultPosition,
                                           wxDefaultSize, 0, "staticText");
     auto* memoryLabel = new wxStaticText(panel, wxID_ANY, "Memory", wxDefaultPosition,

@@ -12,7 +12,7 @@
 
 class wxButton;
 class wxBitmapButton;
-class wxGauge;
+class LevelBar;
 class wxMenu;
 class wxStaticText;
 class wxVornButton;
@@ -98,10 +98,18 @@ class MainFrame : public wxFrame {
     void ClearDeviceMemory(wxCommandEvent& event);
     void ReportUsbFailure();
     void PollDeviceStatus(wxTimerEvent& event);
+    // After a download that was saved: erase the meter only when the file holds the download
+    // and the meter attached is the one it came from.
+    void OfferEraseAfterDownload(const struct MeterSettings& downloaded);
     void ShowDeviceSettings(wxCommandEvent& event);
 
     // --- data/: record list, editing, workspace files, filter, spreadsheet export ---
     void RefreshRecordList();
+    // Asks to save unsaved records before they are replaced; false when the user cancels or
+    // the save did not happen.
+    bool ConfirmReplaceRecords();
+    // The workspace takes these records; nothing of the old ones stays plotted or shown.
+    void ReplaceRecords(std::vector<Storage> records);
     long CurrentRow() const; // the focused row, -1 when none
     void OnListItemSelected(wxListEvent& event);
     void OnListItemDeselected(wxListEvent& event);
@@ -121,6 +129,8 @@ class MainFrame : public wxFrame {
     void SetUpPlot();
     void RebuildPlotLayers();
     void PlotRecord(int index);
+    // Empties the plot and the readouts: no record is shown.
+    void ClearPlot();
     void ApplyUnitLabels(int index);
     void OnMeasureReport(wxCommandEvent& event);
     bool ChooseColour();
@@ -146,7 +156,7 @@ class MainFrame : public wxFrame {
     wxButton* m_infoButton = nullptr;
     int m_sampleLineWidth = 6;
     int m_lineWidth = 2;
-    wxGauge* m_memoryGauge = nullptr;
+    LevelBar* m_memoryGauge = nullptr;
     wxStaticText* m_memoryText = nullptr;
     int m_filterPoints = 2;
     bool m_filterOn = false;
@@ -194,7 +204,7 @@ class MainFrame : public wxFrame {
     wxBitmapButton* m_stopButton = nullptr;
     wxBitmapButton* m_recordButton = nullptr;
     wxBitmapButton* m_settingsButton = nullptr;
-    wxGauge* m_batteryGauge = nullptr;
+    LevelBar* m_batteryGauge = nullptr;
     wxStaticText* m_pressureUnitLabel = nullptr;
     wxStaticText* m_flowUnitLabel = nullptr;
     wxListView* m_list = nullptr;

@@ -5,17 +5,11 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/WxText.h"
 #include "data/CsvExport.h"
 #include "data/Workspace.h"
 
 namespace {
-
-std::string ToPath(const wxString& path) {
-    return std::string(path.fn_str());
-}
-wxString FromPath(const std::string& path) {
-    return wxString(path.c_str(), *wxConvFileName);
-}
 
 // Writes the workspace and marks it saved; a failed write is reported and changes nothing.
 bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
@@ -30,7 +24,27 @@ bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
 
 } // namespace
 
+bool MainFrame::ConfirmReplaceRecords() {
+    if (m_saved || m_records.empty()) return true;
+    wxMessageDialog ask(this,
+                        "The records of this workspace have unsaved changes. Save them first?",
+                        "Unsaved records", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    ask.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
+    switch (ask.ShowModal()) {
+    case wxID_YES: {
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_WORKSPACE);
+        SaveWorkspace(save);
+        return m_saved;
+    }
+    case wxID_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MainFrame::OpenWorkspace(wxCommandEvent&) {
+    if (!ConfirmReplaceRecords()) return;
     wxFileDialog dialog(this, "Open KVO DLS workspace", "", "", "KVO files (*.kvo)|*.kvo",
                         wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) return;
@@ -49,16 +63,13 @@ bool MainFrame::ReadWorkspace(const wxString& path) {
                                               wxString::FromUTF8(result.error)));
         return false;
     }
-    m_records = std::move(result.records);
+    ReplaceRecords(std::move(result.records));
     m_fileName = path;
     if (!m_records.empty()) {
         // The last record's units become the program's current units.
         g_flowUnitsMetric = static_cast<uint8_t>(m_records.back().GetFlowUnit() & 0xff);
         g_pressureUnit = m_records.back().GetPressureUnit();
     }
-    // The records were replaced: no index of the old workspace may reach the new one.
-    m_plottedRecord = -1;
-    m_lastMarkedRecord = -1;
     RefreshRecordList();
     m_saved = true;
     return true;

@@ -164,6 +164,25 @@ void MainFrame::PlotRecord(int index) {
     m_plot->Fit();
 }
 
+void MainFrame::ClearPlot() {
+    m_plottedRecord = -1;
+    m_lastMarkedRecord = -1;
+    const auto none = std::make_shared<const Series>();
+    m_flowSeries->SetData(none, none);
+    m_volumeSeries->SetData(none, none);
+    m_pressureSeries->SetData(none, none);
+    m_pressureSeriesVorn->SetData(none, none);
+    for (mpLayer* series : AllSeries(*this)) {
+        series->SetName("");
+        series->SetSubtitle("");
+        series->SetFooter("");
+        series->SetMarkerValid(false);
+    }
+    m_flowDisplay->SetValue("");
+    m_pressureDisplay->SetValue("");
+    m_plot->UpdateAll();
+}
+
 void MainFrame::ApplyUnitLabels(int index) {
     int flowUnit = g_flowUnitsMetric;
     char pressureUnit = g_pressureUnit;

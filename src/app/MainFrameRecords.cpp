@@ -15,6 +15,11 @@ enum class EditField { Title, Info };
 
 } // namespace
 
+void MainFrame::ReplaceRecords(std::vector<Storage> records) {
+    ClearPlot();
+    m_records = std::move(records);
+}
+
 void MainFrame::RefreshRecordList() {
     m_list->Freeze();
     m_list->DeleteAllItems();

@@ -11,3 +11,11 @@ inline wxString ToWx(const std::string& text) {
     if (s.empty() && !text.empty()) s = wxString(text.c_str(), wxConvISO8859_1);
     return s;
 }
+
+// File names as the system spells them.
+inline std::string ToPath(const wxString& path) {
+    return std::string(path.fn_str());
+}
+inline wxString FromPath(const std::string& path) {
+    return wxString(path.c_str(), *wxConvFileName);
+}

@@ -459,6 +459,29 @@ bool WriteWorkspaceFile(const std::string& path, const std::vector<Storage>& rec
         path, [&records](OutBuffer& out) { WriteWorkspace(out, records); }, error);
 }
 
+bool HoldsSameSamples(const std::vector<Storage>& records, const std::vector<Storage>& stored) {
+    if (records.size() != stored.size()) return false;
+    auto same = [](const Series& written, const Series& read) {
+        char text[kMaxNumberChars + 8];
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            float expected = 0;
+            const char* end = FormatFixed6(text, written[k]);
+            if (ParseFloat(text, end, expected) != end) return false;
+            if (std::memcmp(&expected, &read[k], sizeof expected) != 0) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Storage& a = records[i];
+        const Storage& b = stored[i];
+        if (a.GetSampleCount() != b.GetSampleCount()) return false;
+        if (!same(a.Time(), b.Time()) || !same(a.Flow(), b.Flow()) ||
+            !same(a.Pressure(), b.Pressure()) || !same(a.Volume(), b.Volume()))
+            return false;
+    }
+    return true;
+}
+
 std::string WorkspaceCompletePath(const std::string& chosen) {
     return chosen.find(".kvo") == std::string::npos ? chosen + ".kvo" : chosen;
 }

@@ -48,6 +48,10 @@ bool WriteWorkspaceFile(const std::string& path, const std::vector<Storage>& rec
 // Save As: appends ".kvo" unless the chosen path contains ".kvo" anywhere (case-sensitive).
 std::string WorkspaceCompletePath(const std::string& chosen);
 
+// True when stored holds exactly what a workspace file of records holds: the same record count,
+// sample counts and every sample value as written (six decimals) and read back.
+bool HoldsSameSamples(const std::vector<Storage>& records, const std::vector<Storage>& stored);
+
 // Replaces the file at path with what produce writes into the buffer, never leaving it half
 // written: the bytes go to a temporary file in the same folder, which is flushed to disk and
 // renamed over path only when everything was written. On failure returns false, sets *error

@@ -302,22 +302,38 @@ std::string DirectoryStartText(const DirectoryEntry& e) {
                   e.second & 0x0F);
 }
 
-std::vector<SampleRange> RecordingRanges(std::span<const DirectoryEntry> entries,
-                                         size_t settingsSize, size_t dataLength) {
-    std::vector<SampleRange> ranges(entries.size());
+DirectoryPlan PlanRecordings(std::span<const DirectoryEntry> entries, size_t settingsSize,
+                             uint32_t dataLimit) {
+    DirectoryPlan plan;
     size_t start = settingsSize;
     for (size_t i = entries.size(); i-- > 0;) {
-        size_t end = entries[i].endAddress;
-        SampleRange& r = ranges[i];
-        r.offset = start - settingsSize;
-        if (end > start && r.offset < dataLength) {
-            size_t available = (dataLength - r.offset) / kSampleSize;
-            r.count = std::min((end - start) / kSampleSize, available);
+        const DirectoryEntry& e = entries[i];
+        const std::string which = Format("Recording %zu of %zu (started %s)", i + 1, entries.size(),
+                                         DirectoryStartText(e).c_str());
+        if (e.endAddress < settingsSize) {
+            plan.problems.push_back(
+                which +
+                Format(": its end address 0x%05X lies inside the settings block.", e.endAddress));
+        } else if (e.endAddress < start) {
+            plan.problems.push_back(
+                which + Format(": its end address 0x%05X lies below the end of the recording "
+                               "before it (0x%05zX).",
+                               e.endAddress, start));
+        } else if (e.endAddress > dataLimit) {
+            plan.problems.push_back(
+                which + Format(": its end address 0x%05X lies beyond the memory that holds "
+                               "recordings (up to 0x%05X).",
+                               e.endAddress, dataLimit));
+        } else {
+            plan.recordings.push_back(
+                {i, start - settingsSize, (e.endAddress - start) / kSampleSize});
+            start = e.endAddress;
         }
-        // A contradictory end never moves the start backward over data already handed out.
-        start = std::max(start, end);
     }
-    return ranges;
+    std::reverse(plan.recordings.begin(), plan.recordings.end());
+    std::reverse(plan.problems.begin(), plan.problems.end());
+    plan.dataLength = start - settingsSize;
+    return plan;
 }
 
 // ---- start texts ----

@@ -204,18 +204,25 @@ std::optional<uint32_t> DirectoryAddress(uint16_t fileCount, size_t settingsSize
 // "%x/%x%x/20%x%x %x:%x%x:%x%x", e.g. 5/03/2012 9:07:30
 std::string DirectoryStartText(const DirectoryEntry& e);
 
-// Where each recording's samples lie in the sample data read from the end of the settings
-// block; one per entry, in entry order.
-struct SampleRange {
+// Which recordings a directory supports and where their samples lie in the sample data read
+// from the end of the settings block.
+struct RecordingPlan {
+    size_t entry = 0;  // index in the directory block (0 = newest)
     size_t offset = 0; // into the sample data
     size_t count = 0;  // whole samples
-    bool operator==(const SampleRange&) const = default;
+    bool operator==(const RecordingPlan&) const = default;
 };
-// Walks from the oldest entry (the last) to the newest. A recording gets
-// (end - previous end) / 3 samples; an end below its predecessor gives none, and samples are
-// only ever taken from within dataLength bytes.
-std::vector<SampleRange> RecordingRanges(std::span<const DirectoryEntry> entries,
-                                         size_t settingsSize, size_t dataLength);
+struct DirectoryPlan {
+    std::vector<RecordingPlan> recordings; // block order, newest first
+    size_t dataLength = 0;                 // sample data bytes to read
+    std::vector<std::string> problems;     // one line per entry that was left out
+};
+// Walks from the oldest entry (the last) to the newest. A recording runs from the previous
+// taken end (the end of the settings block for the oldest) to its own end and gets
+// (end - start) / 3 samples. An entry whose end lies below that start, or beyond dataLimit
+// (where the directory begins), contradicts the others: it is left out and named in problems.
+DirectoryPlan PlanRecordings(std::span<const DirectoryEntry> entries, size_t settingsSize,
+                             uint32_t dataLimit);
 
 // ---- start texts ----
 

@@ -88,12 +88,23 @@ bool VornUSB::Reconfigure() {
 }
 
 bool VornUSB::Open() {
-    if (!m_device && !FindDevice()) return false;
-    if (libusb_open(m_device.get(), &m_handle) != LIBUSB_SUCCESS) {
-        m_handle = nullptr;
-        m_device.reset();
+    // A command that reaches no meter leaves no reply of an earlier one behind.
+    m_reply.clear();
+    m_lastError.clear();
+    if (!m_device && !FindDevice()) {
+        m_lastResult = UsbNoDevice;
+        m_lastError = "no meter found";
         return false;
     }
+    const int r = libusb_open(m_device.get(), &m_handle);
+    if (r != LIBUSB_SUCCESS) {
+        m_handle = nullptr;
+        m_device.reset();
+        m_lastResult = UsbOpenFailed;
+        m_lastError = libusb_error_name(r);
+        return false;
+    }
+    m_lastResult = UsbOk;
     return true;
 }
 
@@ -110,22 +121,32 @@ int VornUSB::Transfer(uint8_t requestType, uint8_t request, uint16_t value, uint
         m_reply.assign(length, 0);
         int received = ControlTransfer(m_handle, setup, m_reply.data());
         m_reply.resize(received > 0 ? std::min<size_t>(static_cast<size_t>(received), length) : 0);
-        return received;
+        return Noted(received);
     }
     // Every parameter travels in wValue and wIndex; the data stage carries nothing.
     std::vector<uint8_t> zeros(length, 0);
-    return ControlTransfer(m_handle, setup, zeros.data());
+    return Noted(ControlTransfer(m_handle, setup, zeros.data()));
+}
+
+int VornUSB::Noted(int transferResult) {
+    if (transferResult < 0) {
+        m_lastResult = UsbRetryFailed;
+        m_lastError = libusb_error_name(transferResult);
+    } else {
+        m_lastResult = UsbOk;
+        m_lastError.clear();
+    }
+    return transferResult;
 }
 
 UsbResult VornUSB::Transaction(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                uint16_t length, unsigned timeoutMs) {
-    if (!m_device && !FindDevice()) return UsbNoDevice;
     OpenHandle open(*this);
-    if (!open) return UsbOpenFailed;
+    if (!open) return m_lastResult;
     if (Transfer(requestType, request, value, index, length, timeoutMs) < 0) {
-        if (!Reconfigure()) return UsbReconfigureFailed;
+        if (!Reconfigure()) return m_lastResult = UsbReconfigureFailed;
         if (Transfer(requestType, request, value, index, length, timeoutMs) < 0)
-            return UsbRetryFailed;
+            return m_lastResult = UsbRetryFailed;
     }
     return UsbOk;
 }

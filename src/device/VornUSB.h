@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "device/MeterLayout.h"
@@ -52,6 +53,11 @@ class VornUSB {
     // The bytes the last IN transfer actually received.
     std::span<const uint8_t> Reply() const { return m_reply; }
     bool HasDevice() const { return m_device != nullptr; }
+    // How the last command ended: UsbOk, UsbNoDevice or UsbOpenFailed when no meter could be
+    // reached, a failure code when the meter did not answer.
+    UsbResult LastResult() const { return m_lastResult; }
+    // The transport's own word for the last failure (a libusb error name), for the log.
+    const std::string& LastError() const { return m_lastError; }
 
     // ---- the meter's commands ----
 
@@ -96,6 +102,7 @@ class VornUSB {
     // Search when needed and open; false (device forgotten after a failed open) otherwise.
     bool Open();
     void Close();
+    int Noted(int transferResult);
     int Transfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                  uint16_t length, unsigned timeoutMs);
     // The reply of a read transaction, only when it is UsbOk and exactly length bytes long.
@@ -107,4 +114,6 @@ class VornUSB {
     std::shared_ptr<libusb_device> m_device;
     libusb_device_handle* m_handle = nullptr; // only while a command runs
     std::vector<uint8_t> m_reply;
+    UsbResult m_lastResult = UsbOk;
+    std::string m_lastError;
 };

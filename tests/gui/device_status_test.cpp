@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include <wx/gauge.h>
+#include "widgets/LevelBar.h"
 
 #include "SimMeter.h"
 #include "app/MainFrame.h"

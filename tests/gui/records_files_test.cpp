@@ -118,8 +118,10 @@ TEST_F(WorkspaceCommandsTest, AFileThatCannotBeReadChangesNothing) {
         EXPECT_FALSE(frame->m_saved);
         EXPECT_EQ(frame->m_plottedRecord, 0);
     }
-    // Through the Open command the window keeps its title too.
-    wxTEST_DIALOG(SendMenu(frame, ID_OPEN_WORKSPACE), ExpectFileDialog(In("bad.kvo")));
+    // Through the Open command the window keeps its title too (the unsaved record is given up
+    // for the new workspace, which then cannot be read).
+    wxTEST_DIALOG(SendMenu(frame, ID_OPEN_WORKSPACE), ExpectMessage(wxID_NO),
+                  ExpectFileDialog(In("bad.kvo")));
     EXPECT_EQ(frame->GetTitle(), "old.kvo");
 }
 

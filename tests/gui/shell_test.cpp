@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include <wx/filename.h>
-#include <wx/gauge.h>
+#include "widgets/LevelBar.h"
 
 #include "app/Config.h"
 #include "tips/TipsDialog.h"

@@ -332,25 +332,38 @@ TEST(MeterDirectory, EntriesAndStartText) {
     EXPECT_FALSE(DirectoryAddress(0xFFFF, 21));
 }
 
-TEST(MeterDirectory, RecordingRanges) {
+TEST(MeterDirectory, PlanTakesWhatTheDataSupports) {
     auto entry = [](uint32_t end) {
         DirectoryEntry e;
         e.endAddress = end;
         return e;
     };
+    const uint32_t limit = 0x1FFFF - 18;
     struct Case {
         const char* name;
         std::vector<DirectoryEntry> entries; // newest first
+        std::vector<RecordingPlan> recordings;
         size_t dataLength;
-        std::vector<SampleRange> ranges;
+        size_t problems;
     } cases[] = {
-        {"two recordings", {entry(0x200), entry(0x100)}, 0x200 - 21, {{235, 85}, {0, 78}}},
-        {"end below predecessor", {entry(0x100), entry(0x200)}, 0x100 - 21, {{491, 0}, {0, 78}}},
-        {"end inside settings", {entry(10)}, 0, {{0, 0}}},
-        {"end beyond data read", {entry(0x200)}, 30, {{0, 10}}},
+        {"two recordings", {entry(0x200), entry(0x100)}, {{0, 235, 85}, {1, 0, 78}}, 491, 0},
+        {"end below predecessor", {entry(0x100), entry(0x200)}, {{1, 0, 163}}, 0x200 - 21, 1},
+        {"end inside settings", {entry(10)}, {}, 0, 1},
+        {"end beyond the directory", {entry(0x1FFF0), entry(0x100)}, {{1, 0, 78}}, 0x100 - 21, 1},
+        {"empty recording kept", {entry(0x100), entry(0x100)}, {{0, 235, 0}, {1, 0, 78}}, 235, 0},
+        {"no entries", {}, {}, 0, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RecordingRanges(c.entries, 21, c.dataLength), c.ranges) << c.name;
+    for (const Case& c : cases) {
+        const DirectoryPlan plan = PlanRecordings(c.entries, 21, limit);
+        EXPECT_EQ(plan.recordings, c.recordings) << c.name;
+        EXPECT_EQ(plan.dataLength, c.dataLength) << c.name;
+        EXPECT_EQ(plan.problems.size(), c.problems) << c.name;
+        for (const RecordingPlan& r : plan.recordings)
+            EXPECT_LE(r.offset + 3 * r.count, plan.dataLength) << c.name;
+    }
+    EXPECT_EQ(PlanRecordings(std::vector{entry(10)}, 21, limit).problems[0],
+              "Recording 1 of 1 (started 0/00/2000 0:00:00): its end address 0x0000A lies inside "
+              "the settings block.");
 }
 
 TEST(MeterStartText, LiveStartIsUtc) {
