@@ -190,9 +190,13 @@ void mpWindow::Render(wxDC& dc, wxSize size) {
     dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, m_scrX, m_scrY);
     dc.SetDeviceOrigin(m_scrX / 2, m_scrY / 2);
+    PlotLayers(dc);
+    dc.SetDeviceOrigin(0, 0);
+}
+
+void mpWindow::PlotLayers(wxDC& dc) {
     for (const auto& [key, layer] : m_layers)
         layer->Plot(dc, *this);
-    dc.SetDeviceOrigin(0, 0);
 }
 
 void mpWindow::OnPaint(wxPaintEvent&) {

@@ -46,6 +46,9 @@ class mpWindow : public wxScrolledWindow {
     wxBitmap CaptureBitmap();
     // Background and every layer, origin at the centre; used by painting, printing and tests.
     void Render(wxDC& dc, wxSize size);
+    // Every layer in key order onto dc as it stands (origin, scale), in the coordinates of the
+    // last paint: the printout's way of drawing the plot at another size.
+    void PlotLayers(wxDC& dc);
 
     double GetScaleX() const { return m_view.scaleX; }
     double GetScaleY() const { return m_view.scaleY; }

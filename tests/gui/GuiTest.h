@@ -59,6 +59,12 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
         copy.m_seen = seen;
         return copy;
     }
+    // Chooses this entry of the wildcard's filters before the path.
+    ExpectFileDialog WithFilter(int filter) const {
+        ExpectFileDialog copy(*this);
+        copy.m_filter = filter;
+        return copy;
+    }
 
   protected:
     int OnInvoked(wxFileDialog* dlg) const override;
@@ -67,6 +73,7 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
     wxString m_path;
     int m_id;
     Seen* m_seen = nullptr;
+    int m_filter = -1;
 };
 
 // Answers wxGetTextFromUser / wxTextEntryDialog with a text, or cancels.

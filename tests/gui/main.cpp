@@ -78,6 +78,7 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const {
         m_seen->style = dlg->GetWindowStyle();
     }
     if (m_id != wxID_OK || m_path.empty()) return m_id == wxID_OK ? wxID_CANCEL : m_id;
+    if (m_filter >= 0) dlg->SetFilterIndex(m_filter);
     dlg->SetPath(m_path);
     YieldUntil([&] { return dlg->GetPath() == m_path; }, 2000);
     EXPECT_EQ(dlg->GetPath(), m_path) << "file dialog did not take the path";

@@ -1,0 +1,169 @@
+// The printout on a memory page, the preview, and the plot saved as BMP, PNG and SVG.
+#include "GuiTest.h"
+
+#include <unistd.h>
+
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/print.h>
+#include <wx/xml/xml.h>
+
+#include "app/MainFrame.h"
+#include "plot/MyPrintout.h"
+#include "plot/mpWindow.h"
+
+namespace {
+
+// The columns and rows holding anything but white.
+struct Ink {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+Ink InkOf(const wxImage& img, wxRect area) {
+    Ink ink;
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x) {
+            if (img.GetRed(x, y) > 200 && img.GetGreen(x, y) > 200 && img.GetBlue(x, y) > 200)
+                continue;
+            if (ink.left < 0 || x < ink.left) ink.left = x;
+            ink.right = std::max(ink.right, x);
+            if (ink.top < 0) ink.top = y;
+            ink.bottom = y;
+        }
+    return ink;
+}
+
+class PrintTest : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        dir = wxFileName::CreateTempFileName("dlsprint");
+        wxRemoveFile(dir);
+        wxFileName::Mkdir(dir);
+    }
+    void TearDown() override {
+        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+        FrameTest::TearDown();
+    }
+    wxString In(const wxString& name) const { return dir + wxFILE_SEP_PATH + name; }
+
+    void ShowRecord(wxSize plotSize) {
+        Storage r("01/02/2024 10:20:30", 1000, 1, false);
+        r.SetTitle("Printed");
+        for (int k = 1; k <= 50; ++k)
+            r.AddSample(float(k), float(100 + (k % 7) * 10), 1.0f, 0.5f * k);
+        frame->m_records.push_back(r);
+        frame->m_plot->SetClientSize(plotSize);
+        frame->PlotRecord(0);
+        PaintWindow(frame->m_plot); // the printout uses the last paint's size
+        wxBitmap b(plotSize);
+        wxMemoryDC dc(b);
+        frame->m_plot->Render(dc, plotSize);
+    }
+    // Renders the printout onto an A4-shaped page of 800 x 1131 pixels.
+    wxImage PrintPage() {
+        const wxSize page(800, 1131);
+        wxBitmap bitmap(page);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        MyPrintout printout("Printout", frame->m_plot);
+        printout.SetDC(&dc);
+        printout.SetPPIScreen(96, 96);
+        printout.SetPPIPrinter(96, 96);
+        printout.SetPageSizePixels(page.x, page.y);
+        printout.SetPaperRectPixels(wxRect(page));
+        printout.SetPageSizeMM(210, 297);
+        printout.OnPreparePrinting();
+        printout.OnBeginPrinting();
+        EXPECT_TRUE(printout.OnPrintPage(1));
+        printout.OnEndPrinting();
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+
+    wxString dir;
+};
+
+TEST_F(PrintTest, ThePlotFillsThePageWidthCentredUnderTheHeader) {
+    ShowRecord(wxSize(600, 300)); // twice as wide as high
+    const wxImage page = PrintPage();
+    const Ink header = InkOf(page, wxRect(0, 0, 400, 40));
+    EXPECT_GE(header.left, 10);
+    EXPECT_LE(header.left, 14);
+    EXPECT_GE(header.top, 10);
+
+    // The plot below the header: the whole width, half of it in height, centred.
+    const Ink plot = InkOf(page, wxRect(0, 60, 800, 1131 - 60));
+    ASSERT_GE(plot.left, 0);
+    EXPECT_LT(plot.left, 60);
+    EXPECT_GT(plot.right, 740);
+    const int middle = (plot.top + plot.bottom) / 2;
+    EXPECT_NEAR(middle, 1131 / 2, 40);
+    EXPECT_LE(plot.bottom - plot.top, 400 + 10);
+}
+
+TEST_F(PrintTest, AnEmptyPlotPrintsOnlyTheHeader) {
+    for (int id : {ID_PLOT_FLOW})
+        SendCommand(frame, id); // the flow curve, on at start, goes off
+    frame->m_plot->SetClientSize(600, 300);
+    PaintWindow(frame->m_plot);
+    ASSERT_EQ(frame->m_plot->CountLayers(), 0);
+    const wxImage page = PrintPage();
+    const Ink all = InkOf(page, wxRect(0, 0, 800, 1131));
+    EXPECT_LT(all.bottom, 40);
+}
+
+TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
+    ShowRecord(wxSize(600, 300));
+    SendMenu(frame, ID_PRINT_PREVIEW);
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = wxDynamicCast(w, wxPreviewFrame)) preview = p;
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->GetName(), "frame");
+    EXPECT_EQ(preview->GetPosition(), wxPoint(100, 100));
+    EXPECT_EQ(preview->GetLabel(), "Print Preview");
+    EXPECT_TRUE(testlog::Errors().empty());
+    preview->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST_F(PrintTest, ImagesInEachFormatAndTheExtensionAdded) {
+    ShowRecord(wxSize(400, 200));
+    struct Case {
+        const char* typed;
+        int filter;
+        const char* written;
+    } cases[] = {{"plot", 0, "plot.bmp"}, {"plot", 1, "plot.png"}, {"plot.svg", 2, "plot.svg"}};
+    for (const Case& c : cases) {
+        wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE),
+                      ExpectFileDialog(In(c.typed)).WithFilter(c.filter));
+        ASSERT_TRUE(wxFileExists(In(c.written))) << c.written;
+    }
+    wxImage bmp(In("plot.bmp"), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(bmp.IsOk());
+    EXPECT_EQ(bmp.GetSize(), frame->m_plot->GetClientSize());
+    EXPECT_TRUE(wxImage(In("plot.png"), wxBITMAP_TYPE_PNG).IsOk());
+
+    wxXmlDocument svg;
+    ASSERT_TRUE(svg.Load(In("plot.svg")));
+    EXPECT_EQ(svg.GetRoot()->GetName(), "svg");
+    const std::string text = ReadFile(In("plot.svg"));
+    EXPECT_NE(text.find("<path"), std::string::npos);
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+TEST_F(PrintTest, AnImageThatCannotBeWrittenIsReported) {
+    ShowRecord(wxSize(400, 200));
+    // A device that refuses every byte written, behind a name the dialog accepts.
+    for (const auto& [name, filter] : {std::pair{"full.bmp", 0}, {"full.svg", 2}}) {
+        ASSERT_EQ(symlink("/dev/full", In(name).fn_str()), 0);
+        testlog::Clear();
+        wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE),
+                      ExpectFileDialog(In(name)).WithFilter(filter));
+        ASSERT_EQ(testlog::Errors().size(), 1u) << name;
+        EXPECT_TRUE(testlog::Errors()[0].Contains(In(name))) << name;
+    }
+}
+
+} // namespace
