@@ -1,5 +1,6 @@
 // One live refresh: a million-point record that grows by a sample, replotted and repainted at
 // 1200 x 600, beside the repaint alone and the empty plot. Goal: under 50 ms (5% of a tick).
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "plot/mpWindow.h"
+#include "SimMeter.h"
+
+#include <map>
 
 namespace {
 
@@ -103,6 +107,65 @@ void BM_RepaintOnly(benchmark::State& state) {
         Paint(bench.frame->m_plot);
 }
 BENCHMARK(BM_RepaintOnly)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A live tick as the timer runs it (one live block from the simulated meter, append, journal,
+// list, replot) and the repaint that follows, with the record already this long. The tick's
+// own work should follow the new samples, not the record: tick_x_small compares 1,000,000 with
+// 43,690 points.
+std::map<long, double>& TickMs() {
+    static std::map<long, double> ms;
+    return ms;
+}
+
+void BM_LiveTick(benchmark::State& state) {
+    sim::Bus& bus = sim::Bus::Instance();
+    bus.Reset();
+    double now = 1.7e9;
+    bus.SetTimeSource([&now] { return now; });
+    bus.AddMeter(0x0403).SetReload(0xFBFF); // about four samples a tick
+    BenchFrame bench(true);
+    const wxString journal = bench.configPath + ".journal";
+    OverrideLiveJournalPath(journal);
+    wxCommandEvent start(wxEVT_BUTTON, ID_RECORD_LIVE);
+    bench.frame->StartLiveCapture(start);
+    uint32_t seed = 1;
+    Storage& live = bench.frame->m_records.back();
+    live.Reserve(static_cast<size_t>(state.range(0)) + 100'000);
+    AppendSamples(live, static_cast<size_t>(state.range(0)), seed);
+    wxTimerEvent tick(bench.frame->m_liveTimer);
+    bench.frame->LiveCaptureTick(tick);
+    double total = 0;
+    for (auto _ : state) {
+        now += 1.0;
+        const auto t0 = std::chrono::steady_clock::now();
+        bench.frame->LiveCaptureTick(tick);
+        Paint(bench.frame->m_plot);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
+    }
+    TickMs()[state.range(0)] = total / static_cast<double>(state.iterations());
+    state.counters["points"] = static_cast<double>(live.GetSampleCount());
+    state.counters["pct_of_period"] = TickMs()[state.range(0)] / 1000.0 * 100.0;
+    bench.frame->m_liveTimer.Stop();
+    bench.frame->m_liveRecord = -1;
+    wxRemoveFile(journal);
+    OverrideLiveJournalPath("");
+    bus.Reset();
+}
+BENCHMARK(BM_LiveTick)
+    ->ArgName("points")
+    ->Arg(43690)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LiveTickRatio(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& ms = TickMs();
+    if (ms.count(43690) && ms.count(1'000'000) && ms[43690] > 0)
+        state.counters["tick_x_small"] = ms[1'000'000] / ms[43690];
+}
+BENCHMARK(BM_LiveTickRatio)->Iterations(1);
 
 void BM_EmptyPlot(benchmark::State& state) {
     BenchFrame bench(false);

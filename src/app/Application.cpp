@@ -26,5 +26,7 @@ bool Application::OnInit() {
     frame->SetIcon(AppIcon());
     frame->Show(true);
     SetTopWindow(frame);
+    // Once the window is up: a capture that was never saved is offered back.
+    frame->CallAfter(&MainFrame::OfferLiveRestore);
     return true;
 }

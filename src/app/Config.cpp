@@ -44,6 +44,20 @@ wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir) {
 
 namespace {
 wxString g_configPathOverride;
+wxString g_journalPathOverride;
+} // namespace
+
+void OverrideLiveJournalPath(const wxString& path) {
+    g_journalPathOverride = path;
+}
+
+wxString LiveJournalPath() {
+    if (!g_journalPathOverride.empty()) return g_journalPathOverride;
+    wxStandardPaths& paths = wxStandardPaths::Get();
+    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG); // ~/.local/share/dls
+    const wxString dir = paths.GetUserDataDir();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    return wxFileName(dir, "live-capture.journal").GetFullPath();
 }
 
 void OverrideConfigFilePath(const wxString& path) {

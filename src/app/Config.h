@@ -34,6 +34,11 @@ wxString ConfigFilePath();
 void OverrideConfigFilePath(const wxString& path);
 wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir);
 
+// Where a live capture keeps its journal: the user's data folder (XDG data home).
+wxString LiveJournalPath();
+// Tests keep their journals apart; empty restores the normal place.
+void OverrideLiveJournalPath(const wxString& path);
+
 ConfigValues CurrentConfig();
 void ApplyConfig(const ConfigValues& values);
 // Missing or unreadable file: defaults, no message.

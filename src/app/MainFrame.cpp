@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "app/Config.h"
+#include "device/LiveJournal.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
 #include "plot/mpLayers.h"

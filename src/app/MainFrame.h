@@ -94,6 +94,16 @@ class MainFrame : public wxFrame {
     void StartLiveCapture(wxCommandEvent& event);
     void StopLiveCapture(wxCommandEvent& event);
     void LiveCaptureTick(wxTimerEvent& event);
+    bool IsCapturing() const { return m_liveRecord >= 0; }
+    // Ends a capture: buttons idle, timer off, logging off at the meter. reportFailure false
+    // when the meter is already known lost (its message was shown once).
+    void EndLiveCapture(bool reportFailure);
+    // A capture whose record goes (deleted, or all records replaced) stops and says why.
+    void StopCaptureForLostRecord(const wxString& why);
+    // At start-up: offers the journal of a live capture that was not saved as a record.
+    void OfferLiveRestore();
+    // The journal is dropped once its record is safely saved, deleted, or given up.
+    void DropLiveJournal();
     void DownloadAll(wxCommandEvent& event);
     void ClearDeviceMemory(wxCommandEvent& event);
     void ReportUsbFailure();
@@ -210,6 +220,12 @@ class MainFrame : public wxFrame {
     wxListView* m_list = nullptr;
     kwxLCDDisplay* m_pressureDisplay = nullptr;
     kwxLCDDisplay* m_flowDisplay = nullptr;
+
+    // The record a running capture writes into (-1: none), its journal and whether a
+    // journal on disk still holds samples that no saved workspace has.
+    int m_liveRecord = -1;
+    std::unique_ptr<class LiveJournal> m_journal;
+    bool m_journalPending = false;
 
     // The record index the measurement markers were last valid for.
     int m_lastMarkedRecord = -1;

@@ -33,9 +33,6 @@ wxString ProblemsText(const std::vector<std::string>& problems) {
 
 } // namespace
 
-void MainFrame::StartLiveCapture(wxCommandEvent&) {}
-void MainFrame::StopLiveCapture(wxCommandEvent&) {}
-void MainFrame::LiveCaptureTick(wxTimerEvent&) {}
 void MainFrame::ShowDeviceSettings(wxCommandEvent&) {}
 
 void MainFrame::DownloadAll(wxCommandEvent& event) {

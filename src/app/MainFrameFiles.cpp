@@ -19,6 +19,8 @@ bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
         return false;
     }
     frame.m_saved = true;
+    // The samples are in the workspace file now: the capture's journal has done its work.
+    if (frame.m_journalPending) frame.DropLiveJournal();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The record list, its editing commands and the moving-average filter of the main window.
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
 #include "app/MainFrame.h"
@@ -16,6 +17,10 @@ enum class EditField { Title, Info };
 } // namespace
 
 void MainFrame::ReplaceRecords(std::vector<Storage> records) {
+    // The user saved or gave up the old records: a capture among them ends, its journal too.
+    StopCaptureForLostRecord(
+        "The live capture was stopped: the workspace's records were replaced.");
+    DropLiveJournal();
     ClearPlot();
     m_records = std::move(records);
 }
@@ -130,10 +135,18 @@ void MainFrame::DeleteRecord(wxCommandEvent&) {
     if (!ExactlyOneSelected(*this)) return;
     const int r = CurrentRecord(*this);
     if (r < 0) return;
-    // A running capture appends to the last record: deleting it would pour the coming
-    // samples into the recording before it.
-    if (m_liveTimer.IsRunning() && r + 1 == static_cast<int>(m_records.size())) return;
+    const bool liveRecord = r == m_liveRecord;
     m_records.erase(m_records.begin() + r);
+    // A capture writes only into its own record: it follows the record's new index, and ends
+    // when the record itself goes.
+    if (m_liveRecord > r) --m_liveRecord;
+    if (liveRecord) {
+        m_liveRecord = -1;
+        EndLiveCapture(true);
+        DropLiveJournal();
+        wxMessageBox("The live capture was stopped: its record was deleted.", "Message",
+                     wxOK | wxICON_INFORMATION, this);
+    }
     // Keep the plotted index on the same record, so a later measurement never lands in
     // another one. A deleted plotted record stays on screen (the layers hold its series).
     for (int* index : {&m_plottedRecord, &m_lastMarkedRecord}) {

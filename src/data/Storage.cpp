@@ -21,10 +21,7 @@ void Storage::SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t 
 void Storage::AddRawSample(int32_t rawFlow, int32_t rawPressure) {
     ++m_addedSamples;
     const double time = static_cast<double>(m_addedSamples) * m_sampleInterval / 1000.0;
-    m_time->push_back(static_cast<float>(time));
-
     const float flow = static_cast<float>(rawFlow);
-    m_flow->push_back(flow);
 
     int32_t d = rawPressure - static_cast<int32_t>(m_pressureOffset);
     if (d < 5) d = 0;
@@ -32,10 +29,8 @@ void Storage::AddRawSample(int32_t rawFlow, int32_t rawPressure) {
     // A zero gain yields inf/NaN, stored as it comes (views must cope).
     float p = static_cast<float>(d) / gain;
     if (m_pressureUnit == 'b') p = static_cast<float>(p / 14.504);
-    m_pressure->push_back(p);
-
     m_volumeTotal = static_cast<float>(m_volumeTotal + m_sampleInterval * flow / 60000.0);
-    m_volume->push_back(m_volumeTotal);
+    AddSample(static_cast<float>(time), flow, p, m_volumeTotal);
 }
 
 void Storage::AddSample(float time, float flow, float pressure, float volume) {
@@ -43,6 +38,12 @@ void Storage::AddSample(float time, float flow, float pressure, float volume) {
     m_flow->push_back(flow);
     m_pressure->push_back(pressure);
     m_volume->push_back(volume);
+    // A filtered record keeps its measured copies whole: switching the filter off loses nothing.
+    if (m_filtered) {
+        m_flowUnfiltered.push_back(flow);
+        m_pressureUnfiltered.push_back(pressure);
+        m_volumeUnfiltered.push_back(volume);
+    }
 }
 
 void Storage::AppendSamples(const float* time, const float* flow, const float* pressure,
@@ -51,6 +52,11 @@ void Storage::AppendSamples(const float* time, const float* flow, const float* p
     m_flow->insert(m_flow->end(), flow, flow + n);
     m_pressure->insert(m_pressure->end(), pressure, pressure + n);
     m_volume->insert(m_volume->end(), volume, volume + n);
+    if (m_filtered) {
+        m_flowUnfiltered.insert(m_flowUnfiltered.end(), flow, flow + n);
+        m_pressureUnfiltered.insert(m_pressureUnfiltered.end(), pressure, pressure + n);
+        m_volumeUnfiltered.insert(m_volumeUnfiltered.end(), volume, volume + n);
+    }
 }
 
 namespace {

@@ -95,6 +95,13 @@ class Storage {
     // In-place running smoothing with unfiltered copies kept for switching it off.
     void ApplyFilter(bool on, int halfWidth);
 
+    // What was measured, whether or not the record is shown filtered (files store these).
+    const Series& MeasuredFlow() const { return m_filtered ? m_flowUnfiltered : *m_flow; }
+    const Series& MeasuredPressure() const {
+        return m_filtered ? m_pressureUnfiltered : *m_pressure;
+    }
+    const Series& MeasuredVolume() const { return m_filtered ? m_volumeUnfiltered : *m_volume; }
+
     const Series& Time() const { return *m_time; }
     const Series& Flow() const { return *m_flow; }
     const Series& Pressure() const { return *m_pressure; }

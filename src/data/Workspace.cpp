@@ -411,9 +411,10 @@ void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records) {
         const std::size_t n = record.GetSampleCount();
         PutNumberLine(out, static_cast<long long>(n));
         const float* time = record.Time().data();
-        const float* flow = record.Flow().data();
-        const float* pressure = record.Pressure().data();
-        const float* volume = record.Volume().data();
+        // The filter is a view: a file always keeps the measured samples.
+        const float* flow = record.MeasuredFlow().data();
+        const float* pressure = record.MeasuredPressure().data();
+        const float* volume = record.MeasuredVolume().data();
         for (std::size_t k = 0; k < n; ++k) {
             char* p = out.Room(4 * kMaxNumberChars + 8);
             p = FormatFixed6(p, time[k]);
@@ -475,8 +476,8 @@ bool HoldsSameSamples(const std::vector<Storage>& records, const std::vector<Sto
         const Storage& a = records[i];
         const Storage& b = stored[i];
         if (a.GetSampleCount() != b.GetSampleCount()) return false;
-        if (!same(a.Time(), b.Time()) || !same(a.Flow(), b.Flow()) ||
-            !same(a.Pressure(), b.Pressure()) || !same(a.Volume(), b.Volume()))
+        if (!same(a.Time(), b.Time()) || !same(a.MeasuredFlow(), b.Flow()) ||
+            !same(a.MeasuredPressure(), b.Pressure()) || !same(a.MeasuredVolume(), b.Volume()))
             return false;
     }
     return true;

@@ -146,3 +146,19 @@ StatusReport MeterWorkflow::PollStatus() {
         report.link = StatusReport::Link::NotAnswering;
     return report;
 }
+
+Storage LiveRecord(const SettingsBlock& settings, std::time_t now) {
+    Storage record = MeterRecord(settings, LiveStartText(now));
+    record.SetTitle("Live");
+    return record;
+}
+
+int LiveTimerMs(const SettingsBlock& settings) {
+    return std::max(settings.PeriodMs(), 1000);
+}
+
+bool MeterWorkflow::StopLogging() {
+    if (!m_link.SetLogging(0)) return false;
+    m_link.ReadLiveSamples();
+    return true;
+}

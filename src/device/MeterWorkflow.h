@@ -45,6 +45,11 @@ enum class MeterMatch { Same, Different, Unreachable };
 // A new record with the settings block's period, units, calibration and serial number.
 Storage MeterRecord(const SettingsBlock& settings, const std::string& startText);
 
+// The "Live" record of a capture started at now: its start in UTC.
+Storage LiveRecord(const SettingsBlock& settings, std::time_t now);
+// The live timer's interval: the sample period, but at least a second.
+int LiveTimerMs(const SettingsBlock& settings);
+
 class MeterWorkflow {
   public:
     explicit MeterWorkflow(VornUSB& link) : m_link(link) {}
@@ -69,6 +74,16 @@ class MeterWorkflow {
     MeterMatch CompareMeter(const MeterSettings& downloaded);
 
     StatusReport PollStatus();
+
+    // ---- live capture ----
+
+    // Live logging on (SetLogging(1)); false when the meter refused.
+    bool StartLogging() { return m_link.SetLogging(1); }
+    // The samples of one live block, oldest first; none when the meter is lost.
+    std::optional<std::vector<RawSample>> ReadLiveBlock() { return m_link.ReadLiveSamples(); }
+    // Live logging off, then one more block read and dropped (it belongs to no tick); false
+    // when logging could not be switched off (no block is read then).
+    bool StopLogging();
 
   private:
     VornUSB& m_link;

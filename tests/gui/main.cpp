@@ -166,6 +166,7 @@ void FrameTest::SetUp() {
     configPath = wxFileName::CreateTempFileName("dlscfg");
     wxRemoveFile(configPath); // start without a file: defaults
     OverrideConfigFilePath(configPath);
+    OverrideLiveJournalPath(configPath + ".journal");
     frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     frame->Show();
 }
@@ -181,6 +182,7 @@ void FrameTest::DestroyFrame() {
 void FrameTest::TearDown() {
     DestroyFrame();
     wxRemoveFile(configPath);
+    if (wxFileExists(configPath + ".journal")) wxRemoveFile(configPath + ".journal");
     OverrideConfigFilePath("");
 }
 

@@ -208,18 +208,6 @@ TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
     }
 }
 
-TEST_F(RecordListTest, TheRecordBeingCapturedCannotBeDeleted) {
-    AddRecords(2);
-    frame->m_liveTimer.Start(3600 * 1000); // only "running" matters; it never fires here
-    Click(1);
-    SendCommand(frame, ID_DELETE);
-    EXPECT_EQ(Titles(), (std::vector<wxString>{"A", "B"}));
-    Click(0);
-    SendCommand(frame, ID_DELETE);
-    frame->m_liveTimer.Stop();
-    EXPECT_EQ(Titles(), (std::vector<wxString>{"B"}));
-}
-
 TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {
     AddRecords(2);
     SendCommand(frame, ID_FILTER); // no current row: nothing changes

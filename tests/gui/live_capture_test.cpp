@@ -1,0 +1,214 @@
+// Live capture through the main window's handlers, on the simulated meter with an injected clock.
+#include "GuiTest.h"
+
+#include <wx/bmpbuttn.h>
+
+#include "SimMeter.h"
+#include "app/Config.h"
+#include "app/MainFrame.h"
+#include "device/LiveJournal.h"
+#include "device/MeterLayout.h"
+#include "widgets/kwxLCD.h"
+
+namespace {
+
+class LiveTest : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        sim::Bus::Instance().SetTimeSource([this] { return now; });
+        meter = &sim::Bus::Instance().AddMeter(0x0403);
+        meter->SetSerialNumber(77);
+    }
+    void TearDown() override {
+        if (frame) frame->m_liveTimer.Stop();
+        FrameTest::TearDown();
+    }
+    void Tick(double seconds) {
+        now += seconds;
+        wxTimerEvent tick(frame->m_liveTimer);
+        frame->GetEventHandler()->ProcessEvent(tick);
+    }
+    // Every raw sample the meter handed out in live blocks, in order.
+    std::vector<RawSample> Handed() const {
+        std::vector<RawSample> all;
+        for (const sim::Packet& p : sim::Bus::Instance().Packets())
+            if (p.request == 21 && p.result > 0) {
+                const auto s = DecodeLiveBlock(p.data);
+                all.insert(all.end(), s.begin(), s.end());
+            }
+        return all;
+    }
+    Storage& Live() { return frame->m_records.back(); }
+
+    double now = 1.7e9;
+    sim::Meter* meter = nullptr;
+};
+
+TEST_F(LiveTest, WithoutAMeterNothingStarts) {
+    sim::Bus::Instance().Unplug(0);
+    SendCommand(frame, ID_RECORD_LIVE);
+    ASSERT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_EQ(testlog::Errors()[0], "No USB Connection Detected: Re-Insert USB Cable");
+    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->m_recordButton->IsEnabled());
+    EXPECT_FALSE(frame->m_stopButton->IsEnabled());
+    EXPECT_FALSE(frame->m_liveTimer.IsRunning());
+}
+
+TEST_F(LiveTest, TheTimerFollowsThePeriodButNeverBelowASecond) {
+    for (const auto& [reload, interval] : {std::pair{0xFBFF, 1000}, {0xDFFF, 2001}}) {
+        meter->SetReload(static_cast<uint16_t>(reload));
+        SendCommand(frame, ID_RECORD_LIVE);
+        EXPECT_EQ(frame->m_liveTimer.GetInterval(), interval);
+        EXPECT_TRUE(meter->LiveLogging());
+        SendCommand(frame, ID_STOP_LIVE);
+        EXPECT_FALSE(meter->LiveLogging());
+    }
+}
+
+TEST_F(LiveTest, EverySampleInOrderWithTheReadoutsOnTheNewest) {
+    meter->SetReload(0xFBFF); // 251 ms: about four samples a tick
+    SendCommand(frame, ID_RECORD_LIVE);
+    ASSERT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(Live().GetTitle(), "Live");
+    EXPECT_EQ(Live().GetSerialNumber(), 77);
+    EXPECT_EQ(Live().GetSampleInterval(), 251);
+    EXPECT_FALSE(frame->m_recordButton->IsEnabled());
+    EXPECT_TRUE(frame->m_stopButton->IsEnabled());
+
+    frame->m_saved = true;
+    Tick(0); // an empty block still refreshes and marks the workspace unsaved
+    EXPECT_EQ(Live().GetSampleCount(), 0u);
+    EXPECT_FALSE(frame->m_saved);
+    for (int k = 0; k < 5; ++k)
+        Tick(1.0);
+    const std::vector<RawSample> handed = Handed();
+    ASSERT_GE(handed.size(), 18u);
+    ASSERT_EQ(Live().GetSampleCount(), handed.size());
+    Storage replay("", 251, Live().GetFlowUnit(), false);
+    replay.SetCalibration(Live().GetPressureOffset(), Live().GetPressureGainWhole(),
+                          Live().GetPressureGainHundredths(), Live().GetPressureUnit());
+    for (const RawSample& s : handed)
+        replay.AddRawSample(s.flow, s.pressure);
+    EXPECT_EQ(Live().Flow(), replay.Flow());
+    EXPECT_EQ(Live().Pressure(), replay.Pressure());
+    const Sample last = Live().GetLastSample();
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), wxString::Format("%.0f", last.flow));
+    EXPECT_EQ(frame->m_pressureDisplay->GetValue(), wxString::Format("%.1f", last.pressure));
+    EXPECT_FLOAT_EQ(frame->m_liveTime, last.time);
+    EXPECT_EQ(frame->m_plottedRecord, 0);
+
+    // A full block: at 1 ms a sample, a tick brings the newest 74.
+    SendCommand(frame, ID_STOP_LIVE);
+    meter->SetReload(0xFFFF);
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    EXPECT_EQ(Live().GetSampleCount(), 74u);
+}
+
+TEST_F(LiveTest, AnUnplugIsReportedOnceAndLeavesTheButtonsIdle) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    sim::Bus::Instance().Unplug(0);
+    Tick(1.0);
+    Tick(1.0); // a tick that still arrives does nothing
+    ASSERT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_EQ(testlog::Errors()[0],
+              "USB Connection Lost: STOP operation immediately and Restart Flowmeter AND software");
+    EXPECT_TRUE(frame->m_recordButton->IsEnabled());
+    EXPECT_FALSE(frame->m_stopButton->IsEnabled());
+    EXPECT_FALSE(frame->m_liveTimer.IsRunning());
+    EXPECT_EQ(frame->m_records.size(), 1u);
+}
+
+TEST_F(LiveTest, TheCaptureWritesOnlyIntoItsOwnRecord) {
+    frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
+    frame->RefreshRecordList();
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(2.0);
+    // An earlier record goes: the capture follows its own record.
+    frame->m_list->Focus(0);
+    frame->m_list->Select(0);
+    SendCommand(frame, ID_DELETE);
+    ASSERT_EQ(frame->m_records.size(), 1u);
+    const size_t before = Live().GetSampleCount();
+    Tick(2.0);
+    EXPECT_GT(Live().GetSampleCount(), before);
+    EXPECT_TRUE(frame->IsCapturing());
+
+    // Its own record goes: the capture stops and says so, logging off at the meter.
+    frame->m_list->Focus(0);
+    frame->m_list->Select(0);
+    wxString told;
+    wxTEST_DIALOG(SendCommand(frame, ID_DELETE), ExpectMessage(wxID_OK, &told));
+    EXPECT_TRUE(told.Contains("stopped"));
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_FALSE(meter->LiveLogging());
+    EXPECT_TRUE(frame->m_records.empty());
+}
+
+TEST_F(LiveTest, AFilteredLiveRecordKeepsEverySample) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(5.0);
+    frame->m_records.back().ApplyFilter(true, 2);
+    Tick(5.0);
+    Storage& r = Live();
+    EXPECT_EQ(r.MeasuredFlow().size(), r.Flow().size());
+    r.ApplyFilter(false, 2);
+    EXPECT_EQ(r.Flow().size(), r.GetSampleCount());
+    EXPECT_EQ(r.GetSampleCount(), Handed().size());
+}
+
+TEST_F(LiveTest, TheJournalBringsBackACaptureThatWasNotSaved) {
+    meter->SetReload(0xFBFF);
+    SendCommand(frame, ID_RECORD_LIVE);
+    for (int k = 0; k < 3; ++k)
+        Tick(1.0);
+    const Storage shown = Live();
+    const wxString journal = LiveJournalPath();
+    ASSERT_TRUE(wxFileExists(journal));
+
+    // As after a crash: a new window finds the journal.
+    frame->m_liveTimer.Stop();
+    frame->m_liveRecord = -1;
+    frame->m_records.clear();
+    wxString question;
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question));
+    EXPECT_EQ(question, wxString::Format("Restore the live recording of %s (%zu samples) that "
+                                         "was not saved?",
+                                         shown.GetStartDateTime(), shown.GetSampleCount()));
+    ASSERT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(frame->m_records[0].Flow(), shown.Flow());
+    EXPECT_EQ(frame->m_records[0].Pressure(), shown.Pressure());
+    EXPECT_EQ(frame->m_records[0].Volume(), shown.Volume());
+    EXPECT_EQ(frame->m_records[0].GetTitle(), "Live");
+    EXPECT_TRUE(wxFileExists(journal)); // until the workspace is saved
+
+    // Declined: the journal goes.
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO));
+    EXPECT_FALSE(wxFileExists(journal));
+}
+
+TEST_F(LiveTest, ADamagedJournalIsRefusedAndKept) {
+    const wxString journal = LiveJournalPath();
+    WriteFile(journal, "DLS live journal 1\n1000 1 20 12 50 112 0\n1/01/2020 1:00:00\nLive\n5 x\n");
+    frame->OfferLiveRestore();
+    ASSERT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_TRUE(testlog::Errors()[0].Contains("damaged"));
+    EXPECT_TRUE(wxFileExists(journal));
+    EXPECT_TRUE(frame->m_records.empty());
+}
+
+TEST_F(LiveTest, ACutLastLineIsWhatACrashLeaves) {
+    const wxString journal = LiveJournalPath();
+    WriteFile(journal, "DLS live journal 1\n1000 1 20 12 50 112 0\n1/01/2020 1:00:00\nLive\n"
+                       "5 300\n6 301\n7 3");
+    std::string error;
+    const auto record = ReadLiveJournal(journal.ToStdString(), &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->GetSampleCount(), 2u);
+    EXPECT_EQ(record->Flow()[1], 6.0f);
+}
+
+} // namespace
