@@ -8,6 +8,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/SettingsDialog.h"
 #include "app/WxText.h"
 #include "data/Workspace.h"
 #include "device/MeterWorkflow.h"
@@ -33,7 +34,10 @@ wxString ProblemsText(const std::vector<std::string>& problems) {
 
 } // namespace
 
-void MainFrame::ShowDeviceSettings(wxCommandEvent&) {}
+void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
+    SettingsDialog dialog(this);
+    dialog.ShowModal();
+}
 
 void MainFrame::DownloadAll(wxCommandEvent& event) {
     // A download replaces the records: unsaved ones are saved or given up first.

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <optional>
+
+#include <wx/dialog.h>
+
+#include "device/MeterWorkflow.h"
+#include "device/SettingsRules.h"
+#include "device/VornUSB.h"
+
+class wxButton;
+class wxCheckBox;
+class wxDatePickerCtrl;
+class wxDateEvent;
+class wxSlider;
+class wxSpinButton;
+class wxSpinEvent;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+
+// The meter's own settings: clock, sample period, pressure unit, automatic logging, and its
+// serial number and calibration. A thin layer over MeterSettingsEdit and CheckAutoLogging;
+// it talks to the meter through a link of its own.
+class SettingsDialog : public wxDialog {
+  public:
+    enum Id {
+        ID_RATE_SLIDER = 3,
+        ID_RATE_SPIN = 4,
+        ID_DOWNLOAD = 5,
+        ID_PSI = 6,
+        ID_BAR = 7,
+        ID_MINUTE_SPIN = 8,
+        ID_HOUR_SPIN = 9,
+        ID_DATE = 10,
+        ID_SECOND_SPIN = 11,
+        ID_AUTO_LOG = 12,
+        ID_THRESHOLD = 13,
+        ID_CALIBRATION = 14,
+    };
+
+    explicit SettingsDialog(wxWindow* parent);
+
+    // Reads the meter once, at construction.
+    void LoadFromMeter();
+    // "Download": writes the period and unit, the clock when changed, the automatic logging
+    // group when changed and valid.
+    void WriteToMeter();
+
+    // Handlers, public for the tests.
+    void OnRateSlider(wxCommandEvent& event);
+    void OnRateSpin(wxSpinEvent& event);
+    void OnClockSpin(wxSpinEvent& event);
+    void OnDateChanged(wxDateEvent& event);
+    void OnUnit(wxCommandEvent& event);
+    void OnAutoLog(wxCommandEvent& event);
+    void OnThresholdEdited(wxCommandEvent& event);
+    void OnDownload(wxCommandEvent& event);
+    void OnCalibration(wxCommandEvent& event);
+
+    const MeterSettingsEdit& Edit() const { return m_edit; }
+    bool ClockRead() const { return m_clockRead; }
+
+    VornUSB m_link;
+    wxStaticBitmap* m_statusImage = nullptr;
+    wxTextCtrl* m_hourText = nullptr;
+    wxTextCtrl* m_minuteText = nullptr;
+    wxTextCtrl* m_secondText = nullptr;
+    wxSpinButton* m_hourSpin = nullptr;
+    wxSpinButton* m_minuteSpin = nullptr;
+    wxSpinButton* m_secondSpin = nullptr;
+    wxDatePickerCtrl* m_datePicker = nullptr;
+    wxStaticText* m_dateNote = nullptr;
+    wxSlider* m_rateSlider = nullptr;
+    wxTextCtrl* m_rateText = nullptr;
+    wxSpinButton* m_rateSpin = nullptr;
+    wxCheckBox* m_psiBox = nullptr;
+    wxCheckBox* m_barBox = nullptr;
+    wxButton* m_downloadButton = nullptr;
+    wxButton* m_calibrationButton = nullptr;
+    wxCheckBox* m_autoLogBox = nullptr;
+    wxTextCtrl* m_flowOnText = nullptr;
+    wxTextCtrl* m_delayOnText = nullptr;
+    wxTextCtrl* m_flowOffText = nullptr;
+    wxTextCtrl* m_delayOffText = nullptr;
+    wxStaticText* m_flowOnUnit = nullptr;
+    wxStaticText* m_flowOffUnit = nullptr;
+    wxStaticText* m_serialText = nullptr;
+    wxStaticText* m_calibrationText = nullptr;
+
+  private:
+    void CreateControls();
+    void ShowPeriod();
+    void ShowTime();
+    void ShowCalibration(const SettingsBlock& block);
+
+    MeterSettingsEdit m_edit;
+    std::optional<SettingsBlock> m_settings;
+    bool m_clockRead = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+// The settings dialog's rules without the dialog: the sample period's slider and spin, the
+// clock's spin steps, and the validation of the automatic logging thresholds.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/MeterLayout.h"
+
+// What the dialog will write, and which groups the user changed since the last write.
+struct MeterSettingsEdit {
+    uint16_t reload = 0;
+    char unit = 'p';
+    int rateTenths = 100;
+    std::array<uint8_t, 4> timeRegs{}; // BCD: seconds, minutes, hours, register 3
+    std::array<uint8_t, 4> dateRegs{}; // BCD: day, month, year, register 7
+    uint16_t flowOn = 0, flowOff = 0;
+    uint16_t delayOnSamples = 0, delayOffSamples = 0;
+    bool timeChanged = false, dateChanged = false, settingsChanged = false;
+
+    // The period update: tenths, the reload computed back from them, settings changed.
+    void SetPeriod(int tenths);
+    // 0.1 s steps kept within 0.1 s and 15.9 s; false when the step is refused.
+    bool SpinPeriod(int delta);
+
+    enum class ClockField { Seconds = 0, Minutes = 1, Hours = 2 };
+    // One step of a whole BCD register with wrap-around; out-of-range values stay.
+    void StepClock(ClockField field, int delta);
+    void SetDate(const CalendarDate& date);
+};
+
+// The four threshold texts as the user typed them.
+struct AutoLoggingTexts {
+    std::string flowOn, flowOff, delayOn, delayOff;
+};
+
+// What validating them says, in the order it is said. A message that stops ends the
+// validation: nothing of the automatic logging group is written.
+struct AutoLoggingCheck {
+    struct Message {
+        std::string text;
+        std::string caption = "Message";
+        bool stops = false;
+    };
+    std::vector<Message> messages;
+    bool ok = false; // all values below are set
+    uint16_t flowOn = 0, flowOff = 0;
+    uint16_t delayOnSamples = 0, delayOffSamples = 0;
+    int delayOnShown = 0, delayOffShown = 0; // seconds as the meter will use them
+};
+
+// A whole decimal integer (optional sign, digits, blanks around); none otherwise.
+std::optional<long long> ParseWholeNumber(const std::string& text);
+AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths);

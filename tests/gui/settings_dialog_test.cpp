@@ -1,0 +1,219 @@
+// The meter's settings dialog against the simulated meter.
+#include "GuiTest.h"
+
+#include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "SimMeter.h"
+#include "app/Config.h"
+#include "app/SettingsDialog.h"
+
+// Answers any dialog with an id, leaving its controls as they are.
+class ExpectDialog : public wxExpectModalBase<wxDialog, ExpectDialog> {
+  public:
+    explicit ExpectDialog(int id) : m_id(id) {}
+
+  protected:
+    int OnInvoked(wxDialog*) const override { return m_id; }
+
+  private:
+    int m_id;
+};
+
+namespace {
+
+class SettingsDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testlog::Clear();
+        sim::Bus::Instance().Reset();
+    }
+    void TearDown() override {
+        delete dialog;
+        sim::Bus::Instance().Reset();
+    }
+    sim::Meter& AddMeter(uint16_t version = 0x0403) {
+        sim::Meter& m = sim::Bus::Instance().AddMeter(version);
+        m.SetReload(0xF000);
+        m.SetPressureUnit('b');
+        m.SetLitres(true);
+        m.SetSerialNumber(1234);
+        m.SetClock(2012, 3, 5, 23, 59, 7);
+        SetCalibrationDate(m, 0x15, 0x06, 0x25, 12); // 15/06/2025 for 12 months
+        return m;
+    }
+    static void SetCalibrationDate(sim::Meter& m, uint8_t day, uint8_t month, uint8_t year,
+                                   uint8_t months) {
+        m.Memory()[29] = day;
+        m.Memory()[30] = month;
+        m.Memory()[31] = year;
+        m.Memory()[32] = months;
+    }
+    void Open() { dialog = new SettingsDialog(nullptr); }
+    void Spin(int id, wxEventType type) {
+        wxSpinEvent e(type, id);
+        dialog->GetEventHandler()->ProcessEvent(e);
+    }
+    std::vector<sim::Packet> Writes() const {
+        std::vector<sim::Packet> out;
+        for (const sim::Packet& p : sim::Bus::Instance().Packets())
+            if (p.requestType == 0x40) out.push_back(p);
+        return out;
+    }
+
+    SettingsDialog* dialog = nullptr;
+};
+
+TEST_F(SettingsDialogTest, ShowsAnExtendedMeter) {
+    AddMeter();
+    wxString text, caption;
+    // 15/06/2025 + 13 months is past: expired.
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK, &text, &caption));
+    EXPECT_EQ(text, "Calibration Expired");
+    EXPECT_EQ(caption, "Calibration");
+    EXPECT_EQ(dialog->m_rateSlider->GetValue(), 10);
+    EXPECT_EQ(dialog->m_rateText->GetValue(), "1.0");
+    EXPECT_TRUE(dialog->m_barBox->GetValue());
+    EXPECT_FALSE(dialog->m_psiBox->GetValue());
+    EXPECT_EQ(g_pressureUnit, 'b');
+    EXPECT_EQ(dialog->m_hourText->GetValue(), "23");
+    EXPECT_EQ(dialog->m_minuteText->GetValue(), "59");
+    EXPECT_EQ(dialog->m_secondText->GetValue(), "7");
+    EXPECT_EQ(dialog->m_datePicker->GetValue().FormatISODate(), "2012-03-05");
+    EXPECT_TRUE(dialog->m_serialText->GetLabel().Contains("1234"));
+    EXPECT_TRUE(dialog->m_calibrationText->GetLabel().Contains("12 Months"));
+    EXPECT_EQ(dialog->m_flowOnUnit->GetLabel(), " L/min");
+    EXPECT_FALSE(dialog->Edit().settingsChanged);
+    EXPECT_EQ(sim::Bus::Instance().meter().ClockConfiguration(), 0xAB00);
+}
+
+TEST_F(SettingsDialogTest, BasicMeterAndAValidCalibration) {
+    AddMeter(0x0300);
+    Open(); // no calibration for the basic block: no message
+    EXPECT_TRUE(dialog->m_serialText->GetLabel().empty());
+    EXPECT_FALSE(dialog->m_calibrationButton->IsEnabled());
+    delete dialog;
+    dialog = nullptr;
+
+    sim::Bus::Instance().Reset();
+    sim::Meter& fresh = AddMeter();
+    SetCalibrationDate(fresh, 0x01, 0x01, 0x99, 12); // due in 2100: valid
+    Open();
+    EXPECT_FALSE(dialog->m_calibrationText->GetLabel().Contains("not a valid"));
+}
+
+TEST_F(SettingsDialogTest, WithoutAMeterOnlyCloseAndTheClockSpins) {
+    Open();
+    EXPECT_EQ(dialog->m_rateText->GetValue(), "10.0");
+    for (wxWindow* w : std::initializer_list<wxWindow*>{
+             dialog->m_downloadButton, dialog->m_psiBox, dialog->m_barBox, dialog->m_rateSlider,
+             dialog->m_rateSpin, dialog->m_datePicker, dialog->m_autoLogBox, dialog->m_flowOnText})
+        EXPECT_FALSE(w->IsEnabled());
+    EXPECT_TRUE(dialog->m_hourSpin->IsEnabled());
+    EXPECT_TRUE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
+}
+
+TEST_F(SettingsDialogTest, PeriodAndClockSteps) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    Spin(SettingsDialog::ID_RATE_SPIN, wxEVT_SPIN_DOWN);
+    EXPECT_EQ(dialog->m_rateSlider->GetValue(), 9);
+    EXPECT_EQ(dialog->m_rateText->GetValue(), "0.9");
+    EXPECT_EQ(dialog->Edit().reload, 0xF19A);
+
+    Spin(SettingsDialog::ID_MINUTE_SPIN, wxEVT_SPIN_UP);
+    EXPECT_EQ(dialog->m_minuteText->GetValue(), "00");
+    Spin(SettingsDialog::ID_HOUR_SPIN, wxEVT_SPIN_UP);
+    EXPECT_EQ(dialog->m_hourText->GetValue(), "0");
+    Spin(SettingsDialog::ID_SECOND_SPIN, wxEVT_SPIN_DOWN);
+    EXPECT_EQ(dialog->m_secondText->GetValue(), "6");
+    EXPECT_TRUE(dialog->Edit().timeChanged);
+}
+
+TEST_F(SettingsDialogTest, DownloadWritesInOrder) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    sim::Bus::Instance().ClearPackets();
+    Spin(SettingsDialog::ID_MINUTE_SPIN, wxEVT_SPIN_DOWN);
+    dialog->m_flowOnText->SetValue("150"); // an edit: the logging group goes too
+    dialog->m_flowOffText->SetValue("100");
+    dialog->m_delayOnText->SetValue("5");
+    dialog->m_delayOffText->SetValue("6");
+    dialog->m_autoLogBox->SetValue(true);
+    dialog->WriteToMeter();
+    std::vector<int> requests;
+    for (const sim::Packet& p : Writes())
+        requests.push_back(p.request);
+    EXPECT_EQ(requests, (std::vector<int>{4, 12, 27, 30, 31, 3}));
+    const auto w = Writes();
+    EXPECT_EQ(w[0].value, 0xF000);
+    EXPECT_EQ(w[1].value, 'b');
+    EXPECT_EQ(w[2].value, (0x58 << 8) | 0x07); // minutes 58, seconds 7
+    EXPECT_EQ(w[3].value, 150);
+    EXPECT_EQ(w[3].index, 5);
+    EXPECT_EQ(w[5].value, 2);
+    EXPECT_FALSE(dialog->Edit().settingsChanged);
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+TEST_F(SettingsDialogTest, AStoppingValidationWritesNoThresholds) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    dialog->m_autoLogBox->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, SettingsDialog::ID_AUTO_LOG);
+    dialog->OnAutoLog(tick);
+    dialog->m_flowOnText->SetValue("100");
+    dialog->m_flowOffText->SetValue("150");
+    sim::Bus::Instance().ClearPackets();
+    wxString text;
+    wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK, &text));
+    EXPECT_EQ(text, "Auto ON level must be greater than OFF level!");
+    for (const sim::Packet& p : Writes())
+        EXPECT_TRUE(p.request == 4 || p.request == 12) << int(p.request);
+    EXPECT_TRUE(dialog->Edit().settingsChanged);
+}
+
+TEST_F(SettingsDialogTest, AClockThatDoesNotAnswerIsNeverWritten) {
+    AddMeter();
+    sim::Bus::Instance().FailRequest(26, -1);
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    EXPECT_FALSE(dialog->ClockRead());
+    EXPECT_TRUE(dialog->m_hourText->GetValue().empty());
+    EXPECT_FALSE(dialog->m_hourSpin->IsEnabled());
+    EXPECT_FALSE(dialog->m_datePicker->IsEnabled());
+    Spin(SettingsDialog::ID_HOUR_SPIN, wxEVT_SPIN_UP);
+    sim::Bus::Instance().ClearPackets();
+    dialog->WriteToMeter();
+    for (const sim::Packet& p : Writes())
+        EXPECT_TRUE(p.request != 27 && p.request != 28) << int(p.request);
+}
+
+TEST_F(SettingsDialogTest, ANonsenseCalibrationDateIsHarmless) {
+    sim::Meter& m = AddMeter();
+    SetCalibrationDate(m, 0x00, 0x13, 0xFF, 12);
+    Open(); // an invalid calibration date: no expiry message
+    EXPECT_TRUE(dialog->m_calibrationText->GetLabel().Contains("not a valid date"));
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+TEST_F(SettingsDialogTest, TheCalibrationIsWrittenAndReadBack) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    sim::Bus::Instance().ClearPackets();
+    wxCommandEvent click(wxEVT_BUTTON, SettingsDialog::ID_CALIBRATION);
+    wxTEST_DIALOG(dialog->OnCalibration(click), ExpectDialog(wxID_OK));
+    bool written = false;
+    for (const sim::Packet& p : Writes())
+        written |= p.request == 43;
+    EXPECT_TRUE(written);
+    const wxDateTime today = wxDateTime::Today();
+    EXPECT_TRUE(dialog->m_calibrationText->GetLabel().Contains(wxString::Format(
+        "%d:%d:20%02d", today.GetDay(), today.GetMonth() + 1, today.GetYear() % 100)));
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "device/SettingsRules.h"
+
+namespace {
+
+TEST(SettingsRules, PeriodSpinStaysWithinItsRange) {
+    MeterSettingsEdit e;
+    e.SetPeriod(PeriodTenths(0xF000));
+    EXPECT_EQ(e.rateTenths, 10);
+    e.settingsChanged = false;
+    EXPECT_TRUE(e.SpinPeriod(-1));
+    EXPECT_EQ(e.rateTenths, 9);
+    EXPECT_EQ(e.reload, 0xF19A);
+    EXPECT_TRUE(e.settingsChanged);
+
+    e.SetPeriod(1);
+    EXPECT_FALSE(e.SpinPeriod(-1));
+    EXPECT_EQ(e.rateTenths, 1);
+    e.SetPeriod(159);
+    EXPECT_FALSE(e.SpinPeriod(+1));
+    EXPECT_TRUE(e.SpinPeriod(-1));
+    EXPECT_EQ(e.rateTenths, 158);
+}
+
+TEST(SettingsRules, ClockStepsWrapOnWholeBcdBytes) {
+    using F = MeterSettingsEdit::ClockField;
+    struct Case {
+        F field;
+        uint8_t before;
+        int delta;
+        uint8_t after;
+    } cases[] = {
+        {F::Minutes, 0x59, +1, 0x00}, {F::Seconds, 0x00, -1, 0x59}, {F::Hours, 0x23, +1, 0x00},
+        {F::Hours, 0x00, -1, 0x23},   {F::Minutes, 0x09, +1, 0x10}, {F::Seconds, 0x75, +1, 0x75},
+    };
+    for (const Case& c : cases) {
+        MeterSettingsEdit e;
+        e.timeRegs[static_cast<size_t>(c.field)] = c.before;
+        e.StepClock(c.field, c.delta);
+        EXPECT_EQ(e.timeRegs[static_cast<size_t>(c.field)], c.after) << int(c.before);
+        EXPECT_TRUE(e.timeChanged);
+    }
+    MeterSettingsEdit e;
+    e.SetDate({2024, 2, 29});
+    EXPECT_EQ(e.dateRegs[0], 0x29);
+    EXPECT_EQ(e.dateRegs[1], 0x02);
+    EXPECT_EQ(e.dateRegs[2], 0x24);
+    EXPECT_TRUE(e.dateChanged);
+}
+
+TEST(SettingsRules, AutoLoggingValidation) {
+    struct Case {
+        const char* name;
+        AutoLoggingTexts texts;
+        int tenths;
+        std::vector<std::string> messages;
+        bool ok;
+    } cases[] = {
+        {"on below off",
+         {"100", "150", "10", "10"},
+         10,
+         {"Auto ON level must be greater than OFF level!"},
+         false},
+        {"equal levels pass", {"150", "150", "10", "10"}, 10, {}, true},
+        {"delay shorter than a sample",
+         {"150", "100", "1", "5"},
+         25,
+         {"Sample rate needs to be decreased to acheive this delay setting"},
+         false},
+        {"two seconds pass at 2.5 s", {"150", "100", "2", "2"}, 25, {}, true},
+        {"letters", {"abc", "100", "2", "2"}, 10, {"Re-Enter value"}, false},
+        {"large flow warns, still ok",
+         {"2500", "100", "5", "5"},
+         10,
+         {"Warning very large values for thresholds"},
+         true},
+        {"large delays warn twice",
+         {"150", "100", "500", "500"},
+         1,
+         {"Warning very large values for delay thresholds",
+          "Warning very large values for delay thresholds"},
+         true},
+    };
+    for (const Case& c : cases) {
+        const AutoLoggingCheck check = CheckAutoLogging(c.texts, c.tenths);
+        std::vector<std::string> texts;
+        for (const auto& m : check.messages)
+            texts.push_back(m.text);
+        EXPECT_EQ(texts, c.messages) << c.name;
+        EXPECT_EQ(check.ok, c.ok) << c.name;
+    }
+    const AutoLoggingCheck letters = CheckAutoLogging({"150", "x1", "2", "2"}, 10);
+    ASSERT_EQ(letters.messages.size(), 1u);
+    EXPECT_EQ(letters.messages[0].caption, "x1");
+    EXPECT_TRUE(letters.messages[0].stops);
+
+    const AutoLoggingCheck two = CheckAutoLogging({"150", "100", "2", "2"}, 25);
+    EXPECT_EQ(two.delayOnSamples, 0);
+    EXPECT_EQ(two.delayOnShown, 0);
+    const AutoLoggingCheck wrapped = CheckAutoLogging({"65636", "100", "10", "10"}, 10);
+    EXPECT_EQ(wrapped.flowOn, 100); // the low 16 bits
+}
+
+TEST(SettingsRules, WholeNumbers) {
+    EXPECT_EQ(ParseWholeNumber(" 42 "), 42);
+    EXPECT_EQ(ParseWholeNumber("-3"), -3);
+    EXPECT_FALSE(ParseWholeNumber("4.5"));
+    EXPECT_FALSE(ParseWholeNumber(""));
+    EXPECT_FALSE(ParseWholeNumber("12abc"));
+}
+
+} // namespace
