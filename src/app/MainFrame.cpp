@@ -180,8 +180,23 @@ void MainFrame::CreateControls() {
                               wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     panel->SetBackgroundColour(kPanelColour);
 
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(CreateFileAndCurveRow(panel), 0, wxEXPAND | wxBOTTOM, 5);
+    left->Add(CreatePlotArea(panel), 1, wxEXPAND);
+    left->Add(CreateDeviceRow(panel), 0);
+
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    columns->Add(left, 2, wxEXPAND);
+    columns->Add(CreateRecordColumn(panel), 1, wxEXPAND);
+    panel->SetSizer(columns);
+    // The frame cannot be made smaller than its controls need.
+    columns->SetSizeHints(this);
+}
+
+// Top row: file buttons, the version picture and the curve buttons.
+wxSizer* MainFrame::CreateFileAndCurveRow(wxWindow* panel) {
     using P = ButtonPictures;
-    const wxSize big(55, 60), tool(55, 50);
+    const wxSize big(55, 60);
     auto* openButton =
         MakeVornButton(panel, ID_OPEN_BUTTON, "Open", big, {ButtonArt::Open, P::None},
                        "Open previously saved work", true);
@@ -196,6 +211,33 @@ void MainFrame::CreateControls() {
     auto* versionButton =
         MakeVornButton(panel, 0, wxString::Format("DLS Version %.1f", kDlsVersion), wxSize(100, 70),
                        {ButtonArt::Logo, P::None}, "", false);
+    m_plotFlowButton =
+        MakeVornButton(panel, ID_PLOT_FLOW, "Plot Flow", big, {ButtonArt::PlotFlow, P::Pressed},
+                       "Display or hide the flow data", true);
+    m_plotVolumeButton = MakeVornButton(panel, ID_PLOT_VOLUME, "Plot Volume", big,
+                                        {ButtonArt::PlotVolume, P::Pressed},
+                                        "Display or hide the volume data", true);
+    m_plotPressureButton = MakeVornButton(panel, ID_PLOT_PRESSURE, "Plot Pressure", big,
+                                          {ButtonArt::PlotPressure, P::Pressed},
+                                          "Display or hide the pressure data", true);
+
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(openButton, 0);
+    top->Add(saveButton, 1);
+    top->Add(printButton, 1);
+    top->Add(captureButton, 0);
+    top->Add(versionButton, 2, wxLEFT, 20);
+    top->Add(m_plotFlowButton, 1, wxLEFT, 0);
+    top->Add(m_plotVolumeButton, 1, wxRIGHT, 10);
+    top->Add(m_plotPressureButton, 1, wxRIGHT, 10);
+
+    return top;
+}
+
+// The plot with its tool buttons beside it.
+wxSizer* MainFrame::CreatePlotArea(wxWindow* panel) {
+    using P = ButtonPictures;
+    const wxSize tool(55, 50);
     m_zoomInButton =
         MakeVornButton(panel, ID_ZOOM_IN, "Zoom In", tool, {ButtonArt::ZoomIn, P::Pressed},
                        "Zoom in on the current plot", true);
@@ -216,18 +258,25 @@ void MainFrame::CreateControls() {
     m_filterButton =
         MakeVornButton(panel, ID_FILTER, "Filter", tool, {ButtonArt::Filter, P::Pressed},
                        "Apply averaging filter to data plot", true);
-    m_plotFlowButton =
-        MakeVornButton(panel, ID_PLOT_FLOW, "Plot Flow", big, {ButtonArt::PlotFlow, P::Pressed},
-                       "Display or hide the flow data", true);
-    m_plotVolumeButton = MakeVornButton(panel, ID_PLOT_VOLUME, "Plot Volume", big,
-                                        {ButtonArt::PlotVolume, P::Pressed},
-                                        "Display or hide the volume data", true);
-    m_plotPressureButton = MakeVornButton(panel, ID_PLOT_PRESSURE, "Plot Pressure", big,
-                                          {ButtonArt::PlotPressure, P::Pressed},
-                                          "Display or hide the pressure data", true);
-
     m_plot = new mpWindow(panel, wxID_ANY, wxDefaultPosition, wxSize(600, 300), wxSUNKEN_BORDER);
 
+    auto* tools = new wxBoxSizer(wxVERTICAL);
+    tools->Add(m_zoomInButton, 0, wxTOP, 10);
+    tools->Add(m_zoomOutButton, 0);
+    tools->Add(m_measureFButton, 0, wxTOP, 10);
+    tools->Add(m_measurePButton, 0);
+    tools->Add(m_gridButton, 0);
+    tools->Add(m_samplesButton, 0);
+    tools->Add(m_filterButton, 0);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(tools, 0);
+    middle->Add(m_plot, 3, wxEXPAND | wxRIGHT, 20);
+
+    return middle;
+}
+
+// Bottom row: the elapsed-time readout and the meter's buttons.
+wxSizer* MainFrame::CreateDeviceRow(wxWindow* panel) {
     m_recordButton = MakeStockButton(panel, ID_RECORD_LIVE, wxSize(50, 50), ButtonArt::Record,
                                      "Record live data");
     m_stopButton = MakeStockButton(panel, ID_STOP_LIVE, wxSize(50, 50), ButtonArt::Stop,
@@ -242,6 +291,26 @@ void MainFrame::CreateControls() {
     m_clock = new kwxLCDClock(panel, wxPoint(0, 0), wxSize(150, 40));
     m_clock->SetNumberDigits(7);
     m_clock->SetElapsedTime(0);
+
+    auto* logging = new wxStaticBoxSizer(wxHORIZONTAL, panel, "USB Logging");
+    logging->Add(m_recordButton, 0, wxALL, 5);
+    logging->Add(m_stopButton, 0, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    auto* setting = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Setting");
+    setting->Add(m_settingsButton, 1, wxEXPAND | wxALL, 5);
+    auto* memory = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Memory");
+    memory->Add(m_clearButton, 1, wxEXPAND | wxALL, 5);
+    memory->Add(m_uploadButton, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(m_clock, 0, wxEXPAND | wxALL, 5);
+    bottom->Add(logging, 0, wxALL, 5);
+    bottom->Add(setting, 0, wxALL, 5);
+    bottom->Add(memory, 0, wxALL, 5);
+
+    return bottom;
+}
+
+// Right column: readouts, record functions, the record list and the resource levels.
+wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
     m_flowDisplay = new kwxLCDDisplay(panel, wxDefaultPosition, wxSize(100, 40));
     m_flowDisplay->SetNumberDigits(6);
     m_flowDisplay->SetValue("0");
@@ -286,49 +355,6 @@ void MainFrame::CreateControls() {
     m_memoryText =
         new wxStaticText(panel, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize, 0, "staticText");
 
-    // Left column: top row of file and curve buttons, tools beside the plot, device row.
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(openButton, 0);
-    top->Add(saveButton, 1);
-    top->Add(printButton, 1);
-    top->Add(captureButton, 0);
-    top->Add(versionButton, 2, wxLEFT, 20);
-    top->Add(m_plotFlowButton, 1, wxLEFT, 0);
-    top->Add(m_plotVolumeButton, 1, wxRIGHT, 10);
-    top->Add(m_plotPressureButton, 1, wxRIGHT, 10);
-
-    auto* tools = new wxBoxSizer(wxVERTICAL);
-    tools->Add(m_zoomInButton, 0, wxTOP, 10);
-    tools->Add(m_zoomOutButton, 0);
-    tools->Add(m_measureFButton, 0, wxTOP, 10);
-    tools->Add(m_measurePButton, 0);
-    tools->Add(m_gridButton, 0);
-    tools->Add(m_samplesButton, 0);
-    tools->Add(m_filterButton, 0);
-    auto* middle = new wxBoxSizer(wxHORIZONTAL);
-    middle->Add(tools, 0);
-    middle->Add(m_plot, 3, wxEXPAND | wxRIGHT, 20);
-
-    auto* logging = new wxStaticBoxSizer(wxHORIZONTAL, panel, "USB Logging");
-    logging->Add(m_recordButton, 0, wxALL, 5);
-    logging->Add(m_stopButton, 0, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
-    auto* setting = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Setting");
-    setting->Add(m_settingsButton, 1, wxEXPAND | wxALL, 5);
-    auto* memory = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Device Memory");
-    memory->Add(m_clearButton, 1, wxEXPAND | wxALL, 5);
-    memory->Add(m_uploadButton, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(m_clock, 0, wxEXPAND | wxALL, 5);
-    bottom->Add(logging, 0, wxALL, 5);
-    bottom->Add(setting, 0, wxALL, 5);
-    bottom->Add(memory, 0, wxALL, 5);
-
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(top, 0, wxEXPAND | wxBOTTOM, 5);
-    left->Add(middle, 1, wxEXPAND);
-    left->Add(bottom, 0);
-
-    // Right column: readouts, record functions, list, resource levels.
     auto* readouts = new wxBoxSizer(wxVERTICAL);
     auto* flowRow = new wxBoxSizer(wxHORIZONTAL);
     flowRow->Add(m_flowDisplay, 4, wxEXPAND | wxLEFT | wxRIGHT, 2);
@@ -361,12 +387,7 @@ void MainFrame::CreateControls() {
     right->Add(m_list, 4, wxEXPAND | wxLEFT | wxRIGHT, 10);
     right->Add(levels, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    columns->Add(left, 2, wxEXPAND);
-    columns->Add(right, 1, wxEXPAND);
-    panel->SetSizer(columns);
-    // The frame cannot be made smaller than its controls need.
-    columns->SetSizeHints(this);
+    return right;
 }
 
 void MainFrame::InitState() {

@@ -11,6 +11,7 @@
 #include "data/Storage.h"
 
 class wxButton;
+class wxSizer;
 class wxBitmapButton;
 class LevelBar;
 class wxMenu;
@@ -84,6 +85,10 @@ class MainFrame : public wxFrame {
     // --- app/MainFrame.cpp: construction, close, tips ---
     void CreateMenus();
     void CreateControls();
+    wxSizer* CreateFileAndCurveRow(wxWindow* panel);
+    wxSizer* CreatePlotArea(wxWindow* panel);
+    wxSizer* CreateDeviceRow(wxWindow* panel);
+    wxSizer* CreateRecordColumn(wxWindow* panel);
     void InitState();
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);

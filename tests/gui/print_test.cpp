@@ -118,7 +118,7 @@ TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
     SendMenu(frame, ID_PRINT_PREVIEW);
     wxPreviewFrame* preview = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* p = wxDynamicCast(w, wxPreviewFrame)) preview = p;
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->GetName(), "frame");
     EXPECT_EQ(preview->GetPosition(), wxPoint(100, 100));

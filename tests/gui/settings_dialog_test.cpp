@@ -31,6 +31,7 @@ class SettingsDialogTest : public ::testing::Test {
     void SetUp() override {
         testlog::Clear();
         sim::Bus::Instance().Reset();
+        sim::Bus::Instance().SetTimeSource([] { return 1.7e9; }); // the meter's clock stands
     }
     void TearDown() override {
         delete dialog;
@@ -100,6 +101,7 @@ TEST_F(SettingsDialogTest, BasicMeterAndAValidCalibration) {
     dialog = nullptr;
 
     sim::Bus::Instance().Reset();
+    sim::Bus::Instance().SetTimeSource([] { return 1.7e9; });
     sim::Meter& fresh = AddMeter();
     SetCalibrationDate(fresh, 0x01, 0x01, 0x99, 12); // due in 2100: valid
     Open();
