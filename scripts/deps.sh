@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, only when missing.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config
-      libwxgtk3.2-dev libusb-1.0-0-dev
+      libwxgtk3.2-dev libusb-1.0-0-dev libcairo2-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth fonts-dejavu-core
       umockdev libumockdev-dev

@@ -3,7 +3,12 @@
 
 #include <unistd.h>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/filename.h>
 #include <wx/print.h>
 #include <wx/xml/xml.h>
@@ -164,6 +169,51 @@ TEST_F(PrintTest, AnImageThatCannotBeWrittenIsReported) {
         ASSERT_EQ(testlog::Errors().size(), 1u) << name;
         EXPECT_TRUE(testlog::Errors()[0].Contains(In(name))) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Renders the printout as GTK's print-to-file does: onto a cairo PDF surface of an A4 page, at
+// 72 points per inch, through a graphics-context DC.
+TEST_F(PrintTest, PrintingToAPdfFileMakesOneA4Page) {
+    ShowRecord(wxSize(600, 300));
+    const wxString path = In("plot.pdf");
+    const double width = 595.276, height = 841.89; // A4 in points
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.fn_str(), width, height);
+    cairo_t* cr = cairo_create(surface);
+    {
+        wxGraphicsContext* gc =
+            wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+        wxGCDC dc(gc);
+        MyPrintout printout("Printout", frame->m_plot);
+        printout.SetDC(&dc);
+        printout.SetPPIScreen(96, 96);
+        printout.SetPPIPrinter(72, 72);
+        printout.SetPageSizePixels(static_cast<int>(width), static_cast<int>(height));
+        printout.SetPaperRectPixels(
+            wxRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+        printout.SetPageSizeMM(210, 297);
+        printout.OnPreparePrinting();
+        printout.OnBeginPrinting();
+        EXPECT_TRUE(printout.OnPrintPage(1));
+        printout.OnEndPrinting();
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+
+    const std::string pdf = ReadFile(path);
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+    size_t pages = 0;
+    for (size_t at = 0; (at = pdf.find("/Type /Page", at)) != std::string::npos; ++at)
+        pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.276 841.89 ]"), std::string::npos);
+    EXPECT_GT(pdf.size(), 1500u); // curves, axes and the header, not an empty page
 }
 
 } // namespace
