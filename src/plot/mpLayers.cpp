@@ -18,7 +18,7 @@ wxIMPLEMENT_ABSTRACT_CLASS(mpFXYVectorVorn, mpFXYVorn);
 wxIMPLEMENT_ABSTRACT_CLASS(mpScale, mpLayer);
 wxIMPLEMENT_ABSTRACT_CLASS(mpScaleX, mpScale);
 wxIMPLEMENT_ABSTRACT_CLASS(mpScaleY, mpScale);
-wxIMPLEMENT_ABSTRACT_CLASS(mpScaleYVorn, mpScale);
+wxIMPLEMENT_ABSTRACT_CLASS(mpScaleYVorn, mpScaleY);
 wxIMPLEMENT_ABSTRACT_CLASS(mpInfoLayer, mpLayer);
 wxIMPLEMENT_ABSTRACT_CLASS(mpInfoLegend, mpInfoLayer);
 
@@ -327,34 +327,51 @@ mpScaleY::mpScaleY(const wxString& name, int align, bool ticks, bool secondaryRo
 }
 
 void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
+    PlotSide(dc, w, false);
+}
+
+// Both vertical scales: the left one on the primary view (flow, volume, or pressure alone), the
+// right one (grey) on the secondary view of the pressure beside flow or volume.
+void mpScaleY::PlotSide(wxDC& dc, mpWindow& w, bool right) {
     const int W = w.GetScrX(), H = w.GetScrY();
     const int halfW = W / 2, halfH = H / 2;
-    const int orgx = VerticalAxisX(m_align, w, halfW, 50 - halfW, halfW - 1);
+    if (right) m_pen = *wxGREY_PEN;
     dc.SetPen(m_pen);
     dc.SetFont(m_font);
+    const int orgx = right ? VerticalAxisX(m_align, w, halfW, 40 - halfW, halfW - 50)
+                           : VerticalAxisX(m_align, w, halfW, 50 - halfW, halfW - 1);
     dc.DrawLine(orgx, -halfH, orgx, halfH);
 
     const bool near = m_align == mpALIGN_BORDER_NEAR;
-    const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleY(), w.GetPosY(), halfH);
+    const double scale = right ? w.GetScaleY2() : w.GetScaleY();
+    const double pos = right ? w.GetPosY2() : w.GetPosY();
+    const plotmath::Ticks ticks = plotmath::Ticks::Compute(scale, pos, halfH);
     double last = 65536;
     for (const double n : ticks.values) {
-        const int p = PixelY(n, w.GetPosY(), w.GetScaleY());
-        if (!(30 - halfH < p && p < halfH - 30)) continue;
+        const int p = PixelY(n, pos, scale);
+        if (p >= halfH - 30 || (!right && p <= 30 - halfH)) continue;
         if (m_ticks) {
-            if (near)
+            if (right)
+                dc.DrawLine(orgx + 4, p, orgx, p);
+            else if (near)
                 dc.DrawLine(orgx, p, orgx + 4, p);
             else
                 dc.DrawLine(orgx - 4, p, orgx, p);
         } else {
             SetPenStyle(dc, m_pen, wxPENSTYLE_DOT);
-            dc.DrawLine(orgx, p, m_secondaryRoom ? halfW - 50 : halfW, p);
+            if (right)
+                dc.DrawLine(-W, p, W, p);
+            else
+                dc.DrawLine(orgx, p, m_secondaryRoom ? halfW - 50 : halfW, p);
             SetPenStyle(dc, m_pen, wxPENSTYLE_SOLID);
         }
-        const wxString label = Wx(plotmath::ValueLabel(n, ticks.dig));
+        const wxString label =
+            Wx(right ? plotmath::ValueLabel1(n) : plotmath::ValueLabel(n, ticks.dig));
         wxCoord tx = 0, ty = 0;
         dc.GetTextExtent(label, &tx, &ty);
         if (ty / 2 + last - p > 32) {
-            dc.DrawText(label, near ? orgx + 4 : orgx - tx - 4, p - ty / 2);
+            const int x = near ? orgx + 4 : right ? orgx + 6 : orgx - tx - 4;
+            dc.DrawText(label, x, p - ty / 2);
             last = p - ty / 2;
         }
     }
@@ -365,63 +382,28 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
         dc.DrawText(m_name, orgx - tx - 4, ty - halfH + 4);
         return;
     }
-    if (m_align == mpALIGN_BORDER_FAR)
-        dc.DrawText(m_name, orgx - tx - 4, 4 - halfH);
-    else
-        dc.DrawRotatedText(m_name, orgx - 48, tx / 2, 90);
-    dc.GetTextExtent(m_caption, &tx, &ty);
-    dc.DrawText(m_caption, 80 - halfW, 10 - halfH - ty / 2);
+    if (right) {
+        if (m_align == mpALIGN_BORDER_FAR)
+            dc.DrawRotatedText(m_name, halfW - 5, -tx / 2, -90);
+        else
+            dc.DrawText(m_name, orgx + 4, 4 - halfH);
+    } else {
+        if (m_align == mpALIGN_BORDER_FAR)
+            dc.DrawText(m_name, orgx - tx - 4, 4 - halfH);
+        else
+            dc.DrawRotatedText(m_name, orgx - 48, tx / 2, 90);
+    }
+    // The caption above the scale: the left one's own, the right one's first word of its name.
+    const wxString caption = right ? m_name.BeforeFirst(' ') : m_caption;
+    dc.GetTextExtent(caption, &tx, &ty);
+    dc.DrawText(caption, 80 - halfW, (right ? 25 : 10) - halfH - ty / 2);
 }
 
 mpScaleYVorn::mpScaleYVorn(const wxString& name, int align, bool ticks)
-    : mpScale(name, align, ticks, false) {
-    m_font = *wxSMALL_FONT;
-}
+    : mpScaleY(name, align, ticks, false) {}
 
 void mpScaleYVorn::Plot(wxDC& dc, mpWindow& w) {
-    const int W = w.GetScrX(), H = w.GetScrY();
-    const int halfW = W / 2, halfH = H / 2;
-    m_pen = *wxGREY_PEN;
-    dc.SetPen(m_pen);
-    dc.SetFont(m_font);
-    const int orgx = VerticalAxisX(m_align, w, halfW, 40 - halfW, halfW - 50);
-    dc.DrawLine(orgx, -halfH, orgx, halfH);
-
-    const bool near = m_align == mpALIGN_BORDER_NEAR;
-    const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleY2(), w.GetPosY2(), halfH);
-    double last = 65536;
-    for (const double n : ticks.values) {
-        const int p = PixelY(n, w.GetPosY2(), w.GetScaleY2());
-        if (!(p < halfH - 30)) continue;
-        if (m_ticks) {
-            dc.DrawLine(orgx + 4, p, orgx, p);
-        } else {
-            SetPenStyle(dc, m_pen, wxPENSTYLE_DOT);
-            dc.DrawLine(-W, p, W, p);
-            SetPenStyle(dc, m_pen, wxPENSTYLE_SOLID);
-        }
-        const wxString label = Wx(plotmath::ValueLabel1(n));
-        wxCoord tx = 0, ty = 0;
-        dc.GetTextExtent(label, &tx, &ty);
-        if (ty / 2 + last - p > 32) {
-            dc.DrawText(label, near ? orgx + 4 : orgx + 6, p - ty / 2);
-            last = p - ty / 2;
-        }
-    }
-    if (m_align == mpALIGN_BORDER_TOP) return;
-    wxCoord tx = 0, ty = 0;
-    dc.GetTextExtent(m_name, &tx, &ty);
-    if (near) {
-        dc.DrawText(m_name, orgx - tx - 4, ty - halfH + 4);
-        return;
-    }
-    if (m_align == mpALIGN_BORDER_FAR)
-        dc.DrawRotatedText(m_name, halfW - 5, -tx / 2, -90);
-    else
-        dc.DrawText(m_name, orgx + 4, 4 - halfH);
-    const wxString word = m_name.BeforeFirst(' ');
-    dc.GetTextExtent(word, &tx, &ty);
-    dc.DrawText(word, 80 - halfW, 25 - halfH - ty / 2);
+    PlotSide(dc, w, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -271,13 +271,15 @@ class mpScaleY : public mpScale {
     const wxString& GetCaption() const { return m_caption; }
 
   protected:
+    void PlotSide(wxDC& dc, mpWindow& w, bool right);
+
     wxString m_caption;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleY);
 };
 
 // The right value axis (secondary scale).
-class mpScaleYVorn : public mpScale {
+class mpScaleYVorn : public mpScaleY {
   public:
     mpScaleYVorn(const wxString& name = wxT("Y"), int align = mpALIGN_BORDER_FAR,
                  bool ticks = true);
