@@ -95,6 +95,11 @@ mpFXY::mpFXY(const wxString& name, int flags) : m_flags(flags) {
     m_type = mpLAYER_PLOT;
 }
 
+wxRect CurveArea(int halfW, int halfH, bool rightScale) {
+    const int left = 50 - halfW, right = rightScale ? halfW - 50 : halfW;
+    return wxRect(left, 30 - halfH, right - left, 2 * halfH - 65);
+}
+
 void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     const bool secondary = IsSecondary();
     const double scaleY = secondary ? w.GetScaleY2() : w.GetScaleY();
@@ -103,7 +108,14 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
 
     dc.SetPen(m_pen);
     Rewind();
-    DrawCurve(dc, w, scaleY, posY);
+    {
+        // Zoomed or panned, a curve stays between the axes, clear of titles and labels.
+        bool rightScale = false;
+        for (const auto& [key, layer] : w.GetLayers())
+            rightScale |= dynamic_cast<mpScaleYVorn*>(layer) != nullptr;
+        wxDCClipper clip(dc, CurveArea(halfW, halfH, rightScale));
+        DrawCurve(dc, w, scaleY, posY);
+    }
     if (m_continuous) {
         const int keyY = (secondary ? 25 : 10) - halfH;
         dc.DrawLine(55 - halfW, keyY, 75 - halfW, keyY);
@@ -133,6 +145,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
 
     if (m_continuous) {
         ReduceM4(xs, ys, range.begin, range.end, map, m_reduced);
+        if (m_reduced.empty()) return; // nothing finite to draw
         // Segment by segment, as cairo strokes short paths fastest and the antialiased
         // edges then stack as they would for the full curve.
         const PixelPoint& p0 = m_reduced.front();

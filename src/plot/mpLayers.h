@@ -12,6 +12,7 @@
 #include <wx/dc.h>
 #include <wx/event.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/pen.h>
 #include <wx/string.h>
@@ -24,6 +25,10 @@ class mpWindow;
 // A measured point from a curve, matched for any id: integer 1 with "%f %f" from a left-scale
 // curve, 2 with "%f " from the right-scale pressure curve.
 wxDECLARE_EVENT(mpEVT_MEASURE, wxCommandEvent);
+
+// Where curves are drawn, centre origin: between the value axes (the right one when a right
+// scale is shown), below the titles and above the time axis.
+wxRect CurveArea(int halfW, int halfH, bool rightScale);
 
 enum mpLayerType { mpLAYER_UNDEF = 0, mpLAYER_AXIS = 1, mpLAYER_PLOT = 2, mpLAYER_INFO = 3 };
 

@@ -151,10 +151,13 @@ wxImage NaiveCurve(const std::vector<float>& xs, const std::vector<float>& ys, w
     dc.SetPen(pen);
     const PixelMap map{v.posX, v.scaleX, v.posY, v.scaleY};
     PixelPoint prev = map(xs[0], ys[0]);
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const PixelPoint p = map(xs[i], ys[i]);
-        dc.DrawLine(prev.x, prev.y, p.x, p.y);
-        prev = p;
+    {
+        wxDCClipper clip(dc, CurveArea(size.x / 2, size.y / 2, false));
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const PixelPoint p = map(xs[i], ys[i]);
+            dc.DrawLine(prev.x, prev.y, p.x, p.y);
+            prev = p;
+        }
     }
     dc.DrawLine(55 - size.x / 2, 10 - size.y / 2, 75 - size.x / 2, 10 - size.y / 2);
     dc.SelectObject(wxNullBitmap);
@@ -381,6 +384,37 @@ TEST_F(PlotPixels, BadValuesAndExtremeZoomDrawSafely) {
     Render();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, "20.000000 10.000000");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlotPixels, ZoomedCurvesStayBetweenTheAxes) {
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 200; ++i) {
+        xs.push_back(float(i));
+        ys.push_back(i % 2 ? 1000.0f : -1000.0f); // far beyond the view on both sides
+    }
+    mpFXYVector series("", 0);
+    series.SetContinuity(true);
+    series.SetPen(wxPen(kRed, 2));
+    series.SetData(xs, ys);
+    plot->AddLayer(&series);
+    const wxSize size(400, 300);
+    plot->SetView(plotmath::View{4, 50, 3, 0, 1, 0});
+    const wxImage img = Render(size);
+    const wxRect area = CurveArea(size.x / 2, size.y / 2, false);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            if (At(img, x, y) != kRed) continue;
+            // The legend's key line at the top left is the series' own, not the curve.
+            if (y < 20 && x < 90) continue;
+            (area.Contains(x - size.x / 2, y - size.y / 2) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
