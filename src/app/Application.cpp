@@ -13,10 +13,13 @@ void ShowStartupWindows(MainFrame* frame) {
     new wxSplashScreen(SplashPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000, nullptr,
                        wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     wxYield();
-    if (g_showTipsAtStartup) {
+    // The tips come once the main window is up, so they open in front of it.
+    frame->CallAfter([frame] {
+        if (!g_showTipsAtStartup) return;
         auto* tips = new TipsDialog(frame, true);
         tips->Show();
-    }
+        tips->Raise();
+    });
 }
 
 bool Application::OnInit() {

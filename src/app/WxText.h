@@ -4,12 +4,12 @@
 
 #include <wx/string.h>
 
-// Record texts are bytes from the meter or a file: UTF-8 when they are, Latin-1 otherwise
-// (older files), never an empty string for text that is there.
+#include "data/TextEncoding.h"
+
+// Record texts are bytes from the meter or a file: UTF-8 when they are, Windows-1252 otherwise
+// (older files). The record keeps its bytes; only the display converts.
 inline wxString ToWx(const std::string& text) {
-    wxString s = wxString::FromUTF8(text);
-    if (s.empty() && !text.empty()) s = wxString(text.c_str(), wxConvISO8859_1);
-    return s;
+    return wxString::FromUTF8(TextAsUtf8(text));
 }
 
 // File names as the system spells them.

@@ -9,6 +9,7 @@
 #endif
 
 #include "data/FastFormat.h"
+#include "data/TextEncoding.h"
 #include "data/UnitTexts.h"
 #include "data/Workspace.h"
 
@@ -129,6 +130,8 @@ char* FormatCsvSample(char* out, float time, float flow, float volume, float pre
 void WriteCsv(OutBuffer& out, const std::string& path, const Storage& record) {
     const FlowUnitTexts& flowTexts = FlowTexts(record.GetFlowUnit());
     const std::string pressureUnit = CsvPressureUnit(record.GetPressureUnit());
+    // UTF-8 with its byte-order mark: spreadsheets then read letters beyond ASCII right.
+    out.Put(kUtf8Bom);
     PutLine(out, "File Name,", CsvField(path));
     PutLine(out, "Title,", CsvField(record.GetTitle() + " " + record.GetStartDateTime()));
     PutLine(out, "Information,", CsvField(record.GetInfo()));
@@ -161,11 +164,16 @@ std::string CsvCompletePath(const std::string& chosen) {
     return chosen.find(".csv") == std::string::npos ? chosen + ".csv" : chosen;
 }
 
-std::string CsvField(std::string_view text) {
+std::string CsvField(std::string_view raw) {
+    const std::string text = TextAsUtf8(raw);
     std::string field;
     field.reserve(text.size() + 3);
+    // What spreadsheets take for the start of a formula, the full-width forms included.
     const bool formulaLike =
-        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                          text[0] == '\t' || text[0] == '\r' || text.rfind("\xEF\xBC\x9D", 0) == 0 ||
+                          text.rfind("\xEF\xBC\x8B", 0) == 0 || text.rfind("\xEF\xBC\x8D", 0) == 0 ||
+                          text.rfind("\xEF\xBC\xA0", 0) == 0);
     if (formulaLike && !IsPlainNumber(text)) field += '\'';
     field.append(text);
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;

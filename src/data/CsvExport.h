@@ -13,9 +13,12 @@
 std::string CsvDefaultFileName(const std::string& startDateTime);
 // Appends ".csv" unless the chosen path contains ".csv" anywhere (case-sensitive).
 std::string CsvCompletePath(const std::string& chosen);
-// One CSV field from user or file text: a text that is a plain decimal number stays as it is;
-// otherwise a leading = + - @ gets an apostrophe in front (so no spreadsheet runs it as a
-// formula), and a text holding a comma, a double quote or a line break is quoted (RFC 4180).
+// A CSV file starts with the UTF-8 byte-order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// One CSV field from user or file text, in UTF-8: a text that is a plain decimal number stays
+// as it is; otherwise a leading = + - @, tab or carriage return, or a full-width = + - @, gets
+// an apostrophe in front (so no spreadsheet runs it as a formula), and a text holding a comma,
+// a double quote or a line break is quoted (RFC 4180).
 std::string CsvField(std::string_view text);
 
 // One sample line, exactly printf("%.2f,%.0f,%.0f,%.2f\r\n", time, flow, volume, pressure) in

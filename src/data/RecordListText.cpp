@@ -1,5 +1,7 @@
 #include "data/RecordListText.h"
 
+#include <cstdio>
+
 #include "data/Storage.h"
 #include "data/TimeText.h"
 
@@ -15,6 +17,13 @@ std::string ListTimeText(const std::string& startDateTime) {
 std::string DurationText(long long seconds) {
     // A damaged interval can make the product negative; show it as no time at all.
     if (seconds < 0) seconds = 0;
+    // From a day on, the hours count on instead of dropping whole days.
+    if (seconds >= 86400) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+        return text;
+    }
     return ClockText(seconds);
 }
 

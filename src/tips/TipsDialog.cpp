@@ -61,6 +61,9 @@ TipsDialog::TipsDialog(wxWindow* parent, bool showAtStartup, int firstTip)
     column->Add(box, 0, wxTOP, 100);
     SetSizer(column);
     column->SetSizeHints(this);
+    // Return presses OK; it must not untick the check box.
+    ok->SetDefault();
+    ok->SetFocus();
 }
 
 void TipsDialog::DrawTip(wxDC& dc) const {

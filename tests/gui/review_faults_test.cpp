@@ -3,6 +3,9 @@
 
 #include "app/MainFrame.h"
 #include "plot/mpWindow.h"
+#include "tips/TipsDialog.h"
+
+#include <wx/button.h>
 
 namespace {
 
@@ -23,6 +26,22 @@ TEST_F(FrameTest, APressureWithoutFiniteValuesIsShownWithoutHarm) {
     frame->m_plot->ZoomIn();
     frame->m_plot->CaptureBitmap();
     SUCCEED();
+}
+
+TEST_F(FrameTest, ReturnInTheTipsPressesOk) {
+    auto* tips = new TipsDialog(frame, true);
+    tips->Show();
+    EXPECT_EQ(tips->GetDefaultItem(), tips->FindWindow(wxID_OK));
+    tips->Destroy();
+}
+
+TEST_F(FrameTest, RecordListDurationsBeyondADay) {
+    Storage r("1/01/2020 1:00:00", 1000, 1, false);
+    for (int k = 0; k < 25 * 3600 + 61; ++k)
+        r.AddSample(float(k), 0, 0, 0);
+    frame->m_records.push_back(r);
+    frame->RefreshRecordList();
+    EXPECT_EQ(frame->m_list->GetItemText(0, 3), "25:01:01");
 }
 
 } // namespace

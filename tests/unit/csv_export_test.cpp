@@ -28,6 +28,7 @@ TEST(CsvExport, WritesHeaderAndSampleLines) {
     r.AddSample(1.0f, 2.5f, 0.125f, 1.5f);
     r.AddSample(123.456f, -0.4f, -1.0f, 99999.5f);
     EXPECT_EQ(FormatCsv("/home/u/run 1.csv", r),
+              "\xEF\xBB\xBF"
               "File Name,/home/u/run 1.csv\r\n"
               "Title,Pump A 12/05/2009 9:03:41\r\n"
               "Information,50% open\r\n"
@@ -71,6 +72,7 @@ TEST(CsvExport, SampleLinesMatchPrintfForAnyValues) {
 TEST(CsvExport, NoSamplesGivesSixLinesInGallonsAndPsi) {
     for (char unit : {'p', 'x'}) {
         EXPECT_EQ(FormatCsv("data.csv", Record(0, unit)),
+                  "\xEF\xBB\xBF"
                   "File Name,data.csv\r\n"
                   "Title,Pump A 12/05/2009 9:03:41\r\n"
                   "Information,\r\n"
@@ -102,6 +104,13 @@ TEST(CsvExport, UserTextCannotBreakTheLayoutOrRunAsFormula) {
         {"-inf", "'-inf"},
         {"-1e5", "'-1e5"},
         {"a=b", "a=b"},
+        {"\t=1+2", "'\t=1+2"},
+        {"\r=1+2", "\"'\r=1+2\""},
+        {"\xEF\xBC\x9D" "1+2", "'\xEF\xBC\x9D" "1+2"},   // full-width =
+        {"\xEF\xBC\xA0" "SUM", "'\xEF\xBC\xA0" "SUM"},   // full-width @
+        {"Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},       // Windows-1252 becomes UTF-8
+        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"}, // UTF-8 stays
+        {"\x80 5", "\xE2\x82\xAC 5"},                      // the euro sign of 1252
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvField(c.text), c.field) << c.text;

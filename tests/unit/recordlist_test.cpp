@@ -23,7 +23,7 @@ TEST(RecordListText, StartTextSplitsAtFirstBlank) {
     }
 }
 
-TEST(RecordListText, DurationDropsDaysAndZeroHours) {
+TEST(RecordListText, DurationsBelowAndBeyondADay) {
     struct Case {
         long long seconds;
         const char* text;
@@ -34,8 +34,10 @@ TEST(RecordListText, DurationDropsDaysAndZeroHours) {
         {3599, "59:59"},
         {3600, "01:00:00"},
         {3725, "01:02:05"},
-        {25 * 3600 + 61, "01:01:01"},
-        {24 * 3600 + 5, "00:05"}, // a whole day drops out, and with it the hour field
+        {86399, "23:59:59"},
+        {25 * 3600 + 61, "25:01:01"}, // from a day on, the total hours
+        {24 * 3600 + 16 * 60 + 20, "24:16:20"},
+        {100 * 3600, "100:00:00"},
         {-5, "00:00"},
     };
     for (const Case& c : cases)
