@@ -148,7 +148,7 @@ class MainFrame : public wxFrame {
     void ClearPlot();
     void ApplyUnitLabels(int index);
     void OnMeasureReport(wxCommandEvent& event);
-    bool ChooseColour();
+    bool ChooseColour(const wxColour& current = wxNullColour);
     bool ChooseLineWidth(int& width);
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);

@@ -219,9 +219,11 @@ void MainFrame::OnMeasureReport(wxCommandEvent& event) {
     if (update.recordText == R::Pressure) record.SetPressureMeasurement(*update.pressureReadout);
 }
 
-bool MainFrame::ChooseColour() {
+bool MainFrame::ChooseColour(const wxColour& current) {
     wxColourData data;
     data.SetChooseFull(true);
+    // The dialog opens at the curve's own colour.
+    if (current.IsOk()) data.SetColour(current);
     for (int i = 0; i < 16; ++i)
         data.SetCustomColour(i, wxColour(16 * i, 16 * i, 16 * i));
     wxColourDialog dialog(this, &data);
@@ -315,7 +317,10 @@ void MainFrame::OnSamples(wxCommandEvent&) {
 void MainFrame::OnPlotColour(wxCommandEvent& event) {
     const int id = event.GetId();
     if (id < ID_COLOUR_FLOW || id > ID_COLOUR_PRESSURE) return;
-    if (!ChooseColour()) return;
+    const mpFXYVector* series = id == ID_COLOUR_FLOW     ? m_flowSeries
+                                : id == ID_COLOUR_VOLUME ? m_volumeSeries
+                                                         : m_pressureSeries;
+    if (!ChooseColour(series->GetPen().GetColour())) return;
     const wxPen pen(m_colour, 5, wxPENSTYLE_SOLID);
     if (id == ID_COLOUR_FLOW) m_flowSeries->SetPen(pen);
     if (id == ID_COLOUR_VOLUME) m_volumeSeries->SetPen(pen);

@@ -14,6 +14,13 @@ namespace {
 
 enum class EditField { Title, Info };
 
+void EnableRecordCommands(MainFrame& frame, bool enable) {
+    frame.m_deleteButton->Enable(enable);
+    frame.m_titleButton->Enable(enable);
+    frame.m_infoButton->Enable(enable);
+    frame.m_dataMenu->Enable(ID_EXPORT_CSV, enable);
+}
+
 } // namespace
 
 void MainFrame::ReplaceRecords(std::vector<Storage> records) {
@@ -38,6 +45,8 @@ void MainFrame::RefreshRecordList() {
         m_list->SetItem(item, 4, row.volume);
     }
     m_list->Thaw();
+    // A rebuilt list has no selection: the record commands wait for one.
+    EnableRecordCommands(*this, false);
 }
 
 long MainFrame::CurrentRow() const {
@@ -58,24 +67,22 @@ bool ExactlyOneSelected(const MainFrame& frame) {
     return frame.m_list->GetSelectedItemCount() == 1;
 }
 
-void EnableRecordCommands(MainFrame& frame, bool enable) {
-    frame.m_deleteButton->Enable(enable);
-    frame.m_titleButton->Enable(enable);
-    frame.m_infoButton->Enable(enable);
-    frame.m_dataMenu->Enable(ID_EXPORT_CSV, enable);
-}
-
-// Selects a row, gives it the focus and scrolls to it. A row that no longer exists (the last
-// one was deleted) cannot take the focus.
-void Reselect(MainFrame& frame, long selectRow, long focusRow) {
+// Makes one row the highlighted, focused and current one (and only that row); the row that
+// is highlighted is always the one shown and the one the record commands act on.
+void Reselect(MainFrame& frame, long row) {
     wxListView* list = frame.m_list;
     list->SetFocus();
+    for (long other = list->GetFirstSelected(); other >= 0; other = list->GetNextSelected(other))
+        if (other != row) list->Select(other, false);
     const long count = list->GetItemCount();
-    if (selectRow >= 0 && selectRow < count) list->Select(selectRow);
-    if (focusRow >= 0 && focusRow < count) {
-        list->Focus(focusRow);
-        list->EnsureVisible(focusRow);
+    if (row < 0 || row >= count) {
+        EnableRecordCommands(frame, false);
+        return;
     }
+    list->Focus(row);
+    list->Select(row);
+    list->EnsureVisible(row);
+    EnableRecordCommands(frame, true);
 }
 
 void EditText(MainFrame& frame, EditField field) {
@@ -97,7 +104,7 @@ void EditText(MainFrame& frame, EditField field) {
         frame.PlotRecord(r);
         frame.m_saved = false;
     }
-    Reselect(frame, r, r);
+    Reselect(frame, r);
 }
 
 } // namespace
@@ -148,17 +155,22 @@ void MainFrame::DeleteRecord(wxCommandEvent&) {
                      wxOK | wxICON_INFORMATION, this);
     }
     // Keep the plotted index on the same record, so a later measurement never lands in
-    // another one. A deleted plotted record stays on screen (the layers hold its series).
+    // another one; a deleted record leaves the plot.
+    const bool plotted = m_plottedRecord == r;
     for (int* index : {&m_plottedRecord, &m_lastMarkedRecord}) {
         if (*index == r)
             *index = -1;
         else if (*index > r)
             --*index;
     }
+    if (plotted) ClearPlot();
     RefreshRecordList();
-    PlotRecord(-1);
     m_saved = false;
-    Reselect(*this, r == 0 ? 0 : r - 1, r);
+    // The row before the deleted one (the first when the first went) becomes the current one,
+    // highlighted and shown.
+    const int next = r == 0 ? 0 : r - 1;
+    Reselect(*this, next);
+    if (next < static_cast<int>(m_records.size())) PlotRecord(next);
 }
 
 void MainFrame::ToggleFilter(wxCommandEvent&) {

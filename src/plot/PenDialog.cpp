@@ -30,6 +30,9 @@ PenDialog::PenDialog(wxWindow* parent, int width)
     column->Add(m_choice, 0, wxALL, 10);
     column->Add(buttons, 1, wxEXPAND);
     SetSizerAndFit(column);
+    // Wide enough for the whole title beside the window manager's buttons.
+    const int titleWidth = GetTextExtent(GetTitle()).GetWidth() * 3 / 2 + 120;
+    if (GetSize().GetWidth() < titleWidth) SetSize(wxSize(titleWidth, GetSize().GetHeight()));
 }
 
 int PenDialog::GetWidth() const {

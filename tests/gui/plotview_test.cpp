@@ -294,6 +294,7 @@ TEST_F(PlotViewTest, ColourChoiceGivesFivePixelPen) {
     wxTEST_DIALOG(SendMenu(frame, ID_COLOUR_PRESSURE),
                   ExpectColour(wxColour(10, 200, 30), wxID_OK, &seen));
     EXPECT_TRUE(seen.GetChooseFull());
+    EXPECT_EQ(seen.GetColour(), *wxRED); // it opens at the curve's colour
     EXPECT_EQ(seen.GetCustomColour(15), wxColour(240, 240, 240));
     EXPECT_EQ(frame->m_colour, wxColour(10, 200, 30));
     const std::vector<mpLayer*> pressure{frame->m_pressureSeries, frame->m_pressureSeriesVorn};

@@ -3,6 +3,7 @@
 #include <wx/slider.h>
 
 #include "app/MainFrame.h"
+#include "plot/mpLayers.h"
 #include "app/FilterDialog.h"
 #include "widgets/wxVornButton.h"
 
@@ -178,7 +179,7 @@ TEST_F(RecordListTest, ActivatingARowEditsItsTitle) {
     EXPECT_EQ(frame->m_records[0].GetTitle(), "Renamed");
 }
 
-TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
+TEST_F(RecordListTest, AfterADeleteOneRowIsHighlightedShownAndActedOn) {
     struct Case {
         long row;
         int plotted;
@@ -187,10 +188,10 @@ TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
         long focused;
         int plottedAfter;
     } cases[] = {
-        {0, 0, {"B", "C"}, {0}, 0, -1}, // the plotted record itself goes
-        {2, 1, {"A", "B"}, {1}, -1, 1}, // the focus goes to a row that no longer exists
-        {0, 2, {"B", "C"}, {0}, 0, 1},  // a record before the plotted one goes
-        {1, 0, {"A", "C"}, {0}, 1, 0},  // one after it goes
+        {0, 0, {"B", "C"}, {0}, 0, 0}, // the plotted record itself goes
+        {2, 1, {"A", "B"}, {1}, 1, 1}, // the last row goes: the one before it is current
+        {0, 2, {"B", "C"}, {0}, 0, 0}, // a record before the plotted one goes
+        {1, 0, {"A", "C"}, {0}, 0, 0}, // one after it goes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("delete row " + std::to_string(c.row));
@@ -204,8 +205,17 @@ TEST_F(RecordListTest, DeleteReselectsAndKeepsThePlottedIndexOnItsRecord) {
         EXPECT_EQ(frame->CurrentRow(), c.focused);
         EXPECT_EQ(frame->m_plottedRecord, c.plottedAfter);
         EXPECT_EQ(frame->m_lastMarkedRecord, c.plottedAfter);
+        EXPECT_TRUE(frame->m_deleteButton->IsEnabled());
         EXPECT_FALSE(frame->m_saved);
     }
+    // The last record goes: nothing is shown, nothing can be acted on.
+    frame->m_records.clear();
+    AddRecords(1);
+    Click(0);
+    SendCommand(frame, ID_DELETE);
+    EXPECT_EQ(frame->m_plottedRecord, -1);
+    EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
+    EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
 }
 
 TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {

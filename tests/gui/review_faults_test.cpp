@@ -2,6 +2,8 @@
 #include "GuiTest.h"
 
 #include "app/MainFrame.h"
+#include "data/Workspace.h"
+#include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
 
@@ -42,6 +44,51 @@ TEST_F(FrameTest, RecordListDurationsBeyondADay) {
     frame->m_records.push_back(r);
     frame->RefreshRecordList();
     EXPECT_EQ(frame->m_list->GetItemText(0, 3), "25:01:01");
+}
+
+Storage Noisy(const std::string& title) {
+    Storage r("1/01/2020 1:00:00", 1000, 1, false);
+    r.SetTitle(title);
+    for (int k = 0; k < 30; ++k)
+        r.AddSample(float(k), float(k % 3 * 10), float(k % 2), float(k));
+    return r;
+}
+
+TEST_F(FrameTest, SavingAFilteredRecordKeepsTheMeasuredSamples) {
+    frame->m_records.push_back(Noisy("A"));
+    frame->RefreshRecordList();
+    frame->m_list->Focus(0);
+    frame->m_list->Select(0);
+    SendCommand(frame, ID_FILTER);
+    ASSERT_TRUE(frame->m_records[0].IsFiltered());
+    const wxString path = configPath + ".kvo";
+    wxTEST_DIALOG(SendMenu(frame, ID_SAVE_WORKSPACE_AS), ExpectFileDialog(path));
+    const WorkspaceReadResult back = ReadWorkspaceFile(path.ToStdString());
+    wxRemoveFile(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.records[0].Flow(), Noisy("A").Flow());
+}
+
+TEST_F(FrameTest, OpeningAnotherWorkspaceAsksForUnsavedRecordsAndClearsThePlot) {
+    const wxString path = configPath + ".kvo";
+    ASSERT_TRUE(WriteWorkspaceFile(path.ToStdString(), {Noisy("Other")}, nullptr));
+    frame->m_records.push_back(Noisy("Mine"));
+    frame->RefreshRecordList();
+    frame->PlotRecord(0);
+    frame->m_saved = false;
+    // Cancel: nothing is asked further, nothing replaced.
+    wxTEST_DIALOG(SendMenu(frame, ID_OPEN_WORKSPACE), ExpectMessage(wxID_CANCEL));
+    ASSERT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(frame->m_records[0].GetTitle(), "Mine");
+    // Discard: the other workspace comes, and the old record leaves the plot.
+    wxTEST_DIALOG(SendMenu(frame, ID_OPEN_WORKSPACE), ExpectMessage(wxID_NO),
+                  ExpectFileDialog(path));
+    wxRemoveFile(path);
+    ASSERT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(frame->m_records[0].GetTitle(), "Other");
+    EXPECT_EQ(frame->m_plottedRecord, -1);
+    EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
+    EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
 }
 
 } // namespace
