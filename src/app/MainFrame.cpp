@@ -150,6 +150,9 @@ wxVornButton* MakeVornButton(wxWindow* parent, int id, const wxString& label, wx
         new wxVornButton(parent, id, ButtonPicture(pictures.art, ArtState::Normal), label,
                          wxPoint(0, 0), size, wxBORDER_NONE, wxDefaultValidator, "button");
     if (!tooltip.empty()) button->SetToolTip(tooltip);
+    // The size given is a minimum: the button grows until its label shows whole.
+    const int labelWidth = button->GetTextExtent(label).GetWidth() + 8;
+    if (labelWidth > size.GetWidth()) button->SetMinSize(wxSize(labelWidth, size.GetHeight()));
     if (hasStates) {
         button->SetBitmapHover(ButtonPicture(pictures.art, ArtState::Hover));
         button->SetBitmapPressed(ButtonPicture(pictures.art, ArtState::Pressed));
@@ -331,15 +334,16 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
     m_flowUnitLabel->SetFont(unitFont);
     m_pressureUnitLabel->SetFont(unitFont);
 
-    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(50, 100), wxLC_REPORT,
+    // Wide enough for every column (their widths are set with the columns).
+    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(500, 100), wxLC_REPORT,
                             wxDefaultValidator, "listCtrl");
-    m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(10, 30));
+    m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(-1, 30));
     m_deleteButton->SetToolTip("Remove data record from work");
     m_titleButton =
-        new wxButton(panel, ID_EDIT_TITLE, "Edit Graph Title", wxDefaultPosition, wxSize(10, 30));
+        new wxButton(panel, ID_EDIT_TITLE, "Edit Graph Title", wxDefaultPosition, wxSize(-1, 30));
     m_titleButton->SetToolTip("Add or change data record title");
     m_infoButton = new wxButton(panel, ID_ADDITIONAL_INFO, "Additional Info", wxDefaultPosition,
-                                wxSize(10, 30));
+                                wxSize(-1, 30));
     m_infoButton->SetToolTip("Add additional info graph");
 
     m_memoryGauge = new LevelBar(panel, ID_GAUGE, 700, wxDefaultPosition, wxSize(20, 16));

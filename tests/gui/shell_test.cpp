@@ -188,15 +188,20 @@ TEST_F(ShellTest, ControlsHaveTheirIdsLabelsTooltipsAndSizes) {
         }
         ASSERT_NE(w->GetToolTip(), nullptr) << c.tooltip;
         EXPECT_EQ(w->GetToolTipText(), c.tooltip);
-        // Sizers may stretch a control; its own size stays its minimum.
+        // Sizers may stretch a control; its own size is its minimum, grown to show the label.
         if (c.size.x > 0) {
-            EXPECT_EQ(w->GetMinSize(), c.size) << c.tooltip;
+            EXPECT_GE(w->GetMinSize().x, c.size.x) << c.tooltip;
+            EXPECT_EQ(w->GetMinSize().y, c.size.y) << c.tooltip;
+        }
+        if (*c.label) {
+            EXPECT_GE(w->GetSize().x, w->GetTextExtent(c.label).x) << c.label;
         }
     }
     wxWindow* version = frame->FindWindow(0);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->GetLabel(), "DLS Version 4.5");
-    EXPECT_EQ(version->GetMinSize(), wxSize(100, 70));
+    EXPECT_GE(version->GetMinSize().x, 100);
+    EXPECT_EQ(version->GetMinSize().y, 70);
     EXPECT_EQ(version->GetToolTip(), nullptr);
     EXPECT_EQ(frame->m_memoryGauge->GetRange(), 700);
     EXPECT_EQ(frame->m_batteryGauge->GetRange(), 700);
