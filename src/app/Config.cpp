@@ -6,6 +6,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 
 uint8_t g_flowUnitsMetric = 1;
@@ -96,10 +97,19 @@ void LoadConfig(const wxString& path) {
 }
 
 bool SaveConfig(const wxString& path) {
-    const wxFileName file(path);
-    if (!file.DirExists()) file.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << FormatConfig(CurrentConfig());
-    return static_cast<bool>(out.flush());
+    // Runs as the program ends: a folder that cannot be made must not leave an error box
+    // waiting for a click. The settings are dropped; the verbose log says so.
+    bool saved = false;
+    {
+        wxLogNull quiet;
+        const wxFileName file(path);
+        if (!file.DirExists()) file.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << FormatConfig(CurrentConfig());
+            saved = static_cast<bool>(out.flush());
+        }
+    }
+    if (!saved) wxLogVerbose("The settings could not be saved in %s.", path);
+    return saved;
 }

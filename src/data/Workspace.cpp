@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ constexpr uint64_t kMinRecordBytes = 12;
 constexpr uint64_t kMinSampleBytes = 8;
 
 // The lines of a text held in memory, or of a file streamed through one reused buffer.
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+
 class LineSource {
   public:
     explicit LineSource(std::string_view text)
@@ -48,7 +52,7 @@ class LineSource {
             }
             scanned = static_cast<std::size_t>(m_end - m_pos);
             if (m_eof || !Fill()) {
-                if (m_pos == m_end) return false;
+                if (m_pos == m_end || !m_readError.empty()) return false;
                 m_cutShort = true;
                 first = m_pos;
                 last = m_end;
@@ -88,6 +92,14 @@ class LineSource {
             m_consumedBefore += static_cast<uint64_t>(m_pos - base);
         }
         if (rest == m_buffer.size()) {
+            // No line of a workspace comes near this: a file with one is not a workspace, and
+            // reading on would only take memory.
+            if (m_buffer.size() >= kMaxLineBytes) {
+                m_readError = "a line is longer than " + std::to_string(kMaxLineBytes >> 20) +
+                              " MiB, which no workspace holds";
+                m_eof = true;
+                return false;
+            }
             m_buffer.resize(m_buffer.size() * 2);
             base = m_buffer.data();
             m_begin = base;
@@ -437,7 +449,9 @@ WorkspaceReadResult ParseWorkspace(std::string_view text) {
 }
 
 WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never blocks on open (a named pipe without a writer would wait for ever), and takes only
+    // regular files: a device such as /dev/zero never ends.
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
         WorkspaceReadResult result;
@@ -445,7 +459,15 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
         result.error = "Cannot open File for Reading";
         return result;
     }
-    const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+    if (!S_ISREG(st.st_mode)) {
+        WorkspaceReadResult result;
+        result.error = "it is not a regular file (a device, a pipe or a socket), so it cannot be "
+                       "a workspace.";
+        return result;
+    }
+    const int flags = fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
     LineSource source(fd.Get(), size);
     return Parser(source).Run();
 }
@@ -487,6 +509,35 @@ std::string WorkspaceCompletePath(const std::string& chosen) {
     return chosen.find(".kvo") == std::string::npos ? chosen + ".kvo" : chosen;
 }
 
+namespace {
+
+// Temp files are ".<name>.dls-tmp-<pid>-<n>": recognisably the program's own, and the pid tells
+// whether the process that wrote one still runs.
+constexpr const char* kTempMark = ".dls-tmp-";
+
+// Removes what a save killed halfway left behind in this folder: temp files of processes that
+// are gone.
+void RemoveStaleTempFiles(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::size_t mark = name.rfind(kTempMark);
+        if (name.empty() || name[0] != '.' || mark == std::string::npos) continue;
+        const std::string rest = name.substr(mark + std::strlen(kTempMark));
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
+        const std::string full =
+            (folder.empty() || folder.back() == '/' ? folder : folder + "/") + name;
+        struct stat st {};
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::function<void(OutBuffer&)>& produce,
                          std::string* error) {
     auto fail = [error](std::string message) {
@@ -509,12 +560,18 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return fail("\"" + path + "\" names a folder, not a file.");
 
+    // A file the user may not write (or marked read-only) is not replaced behind their back.
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (access(target.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return fail("Cannot write \"" + path + "\": " + std::strerror(EACCES) + ".");
+
+    RemoveStaleTempFiles(slash == std::string::npos ? "." : folder);
     static unsigned counter = 0;
     std::string temp;
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
         temp = (slash == std::string::npos ? std::string() : folder) + "." + base.substr(0, 200) +
-               ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+               kTempMark + std::to_string(getpid()) + "-" + std::to_string(counter++);
         fd.Reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd.Valid() && errno != EEXIST) break;
     }

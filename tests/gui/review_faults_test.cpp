@@ -1,6 +1,7 @@
 // Faults found by using the window as a new user would.
 #include "GuiTest.h"
 
+#include "app/Config.h"
 #include "app/MainFrame.h"
 #include "data/Workspace.h"
 #include "plot/mpLayers.h"
@@ -89,6 +90,15 @@ TEST_F(FrameTest, OpeningAnotherWorkspaceAsksForUnsavedRecordsAndClearsThePlot) 
     EXPECT_EQ(frame->m_plottedRecord, -1);
     EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
     EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
+}
+
+TEST_F(FrameTest, SettingsThatCannotBeWrittenAreDroppedQuietly) {
+    // A folder that cannot be made: its parent is a file.
+    const wxString blocker = configPath + ".file";
+    WriteFile(blocker, "x");
+    EXPECT_FALSE(SaveConfig(blocker + "/sub/dlsv43.ini"));
+    wxRemoveFile(blocker);
+    EXPECT_TRUE(testlog::Errors().empty());
 }
 
 } // namespace

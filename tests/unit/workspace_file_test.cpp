@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -230,6 +231,52 @@ TEST(WorkspacePath, CompletesTheExtension) {
                  {"run1.KVO", "run1.KVO.kvo"}};
     for (const auto& c : cases)
         EXPECT_EQ(WorkspaceCompletePath(c.chosen), c.want);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkspaceFile, SpecialFilesAreRefusedWithoutWaiting) {
+    const fs::path fifo = m_dir / "pipe.kvo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {fifo, fs::path("/dev/zero")}) {
+        const WorkspaceReadResult r = ReadWorkspaceFile(p.string()); // returns at once
+        EXPECT_FALSE(r.ok) << p;
+        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    }
+    // A regular file holding one endless line is refused once the line passes any workspace.
+    const fs::path huge = m_dir / "huge.kvo";
+    Spit(huge, "430000\r\n1\r\n" + std::string(20 << 20, 'x'));
+    const WorkspaceReadResult r = ReadWorkspaceFile(huge.string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("longer than"), std::string::npos) << r.error;
+}
+
+TEST_F(WorkspaceFile, AWriteProtectedFileIsNotReplaced) {
+    const fs::path old = m_dir / "kept.kvo";
+    Spit(old, "430000\r\n0\r\n");
+    chmod(old.c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(WriteWorkspaceFile(old.string(), BigRecords(), &error));
+    EXPECT_NE(error.find("kept.kvo"), std::string::npos) << error;
+    EXPECT_EQ(Slurp(old), "430000\r\n0\r\n");
+    EXPECT_EQ(Listing(m_dir), (std::set<std::string>{"kept.kvo"}));
+}
+
+TEST_F(WorkspaceFile, TempFilesOfDeadProcessesAreCleanedUp) {
+    // A child that exits at once leaves a pid that no process has.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = ".work.kvo.dls-tmp-" + std::to_string(dead) + "-0";
+    const std::string live = ".work.kvo.dls-tmp-" + std::to_string(getppid()) + "-0";
+    Spit(m_dir / stale, "half a workspace");
+    Spit(m_dir / live, "another program's save in progress");
+    Spit(m_dir / ".notes.tmp123-0", "not ours");
+    std::string error;
+    ASSERT_TRUE(WriteWorkspaceFile((m_dir / "work.kvo").string(), {}, &error)) << error;
+    EXPECT_EQ(Listing(m_dir), (std::set<std::string>{"work.kvo", live, ".notes.tmp123-0"}));
 }
 
 } // namespace
