@@ -129,7 +129,7 @@ TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
     EXPECT_EQ(preview->GetPosition(), wxPoint(100, 100));
     EXPECT_EQ(preview->GetLabel(), "Print Preview");
     EXPECT_TRUE(testlog::Errors().empty());
-    preview->Destroy();
+    preview->Close(true); // through its close handler, which lets the main window go again
     wxTheApp->ProcessIdle();
 }
 
