@@ -1,5 +1,8 @@
 #include "plot/mpWindow.h"
 
+#include <cstring>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +23,23 @@ int ScrollUnits(double v) {
 }
 } // namespace
 
+// GTK 3 draws scroll bars over the content by default, and the horizontal one then covers the
+// serial-number footer at the bottom of the plot. Classic bars take their own room instead.
+// Looked up at run time: the GTK headers are not needed to build the program.
+void mpWindow::KeepScrollBarsBesideThePlot() {
+#if defined(__WXGTK3__)
+    using SetOverlay = void (*)(void*, int);
+    using TypeName = const char* (*)(void*);
+    static const auto setOverlay = reinterpret_cast<SetOverlay>(
+        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    static const auto typeName =
+        reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+    void* widget = GetHandle();
+    if (setOverlay && typeName && widget && std::strcmp(typeName(widget), "GtkScrolledWindow") == 0)
+        setOverlay(widget, 0);
+#endif
+}
+
 mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                    long style)
     : wxScrolledWindow(parent, id, pos, size, style) {
@@ -32,6 +52,7 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     SetMinSize(wxSize(64, 64));
     SetScrollRate(1, 1);
     DisableKeyboardScrolling(); // the thumbs follow the view, not the other way round
+    KeepScrollBarsBesideThePlot();
 
     Bind(wxEVT_PAINT, &mpWindow::OnPaint, this);
     Bind(wxEVT_SIZE, &mpWindow::OnSize, this);

@@ -126,6 +126,7 @@ class mpWindow : public wxScrolledWindow {
     virtual void ShowPopupMenu(const wxPoint& at);
 
   private:
+    void KeepScrollBarsBesideThePlot();
     bool UpdateBBox();
     void UpdateScrollbars();
     void CenterAt(int clickX, int clickY);

@@ -1,6 +1,8 @@
 // Faults found by using the window as a new user would.
 #include "GuiTest.h"
 
+#include <dlfcn.h>
+
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "data/Workspace.h"
@@ -99,6 +101,15 @@ TEST_F(FrameTest, SettingsThatCannotBeWrittenAreDroppedQuietly) {
     EXPECT_FALSE(SaveConfig(blocker + "/sub/dlsv43.ini"));
     wxRemoveFile(blocker);
     EXPECT_TRUE(testlog::Errors().empty());
+}
+
+TEST_F(FrameTest, ThePlotsScrollBarsDoNotCoverTheFooter) {
+    // GTK's overlay scroll bars would lie over the bottom rows, where the footer is drawn.
+    using GetOverlay = int (*)(void*);
+    const auto overlay = reinterpret_cast<GetOverlay>(
+        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay(frame->m_plot->GetHandle()), 0);
 }
 
 } // namespace
