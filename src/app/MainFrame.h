@@ -126,6 +126,8 @@ class MainFrame : public wxFrame {
     // The workspace takes these records; nothing of the old ones stays plotted or shown.
     void ReplaceRecords(std::vector<Storage> records);
     long CurrentRow() const; // the focused row, -1 when none
+    // The record commands are usable exactly when one row is highlighted and current.
+    void UpdateRecordCommands();
     void OnListItemSelected(wxListEvent& event);
     void OnListItemDeselected(wxListEvent& event);
     void OnListItemActivated(wxListEvent& event);

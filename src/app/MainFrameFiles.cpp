@@ -51,6 +51,7 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
                         wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) return;
     if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
+    UpdateRecordCommands();
 }
 
 bool MainFrame::ReadWorkspace(const wxString& path) {

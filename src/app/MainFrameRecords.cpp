@@ -45,8 +45,14 @@ void MainFrame::RefreshRecordList() {
         m_list->SetItem(item, 4, row.volume);
     }
     m_list->Thaw();
-    // A rebuilt list has no selection: the record commands wait for one.
-    EnableRecordCommands(*this, false);
+    UpdateRecordCommands();
+}
+
+void MainFrame::UpdateRecordCommands() {
+    const long row = CurrentRow();
+    EnableRecordCommands(*this, m_list->GetSelectedItemCount() == 1 && row >= 0 &&
+                                    row < static_cast<long>(m_records.size()) &&
+                                    m_list->IsSelected(row));
 }
 
 long MainFrame::CurrentRow() const {
