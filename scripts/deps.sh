@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake make g++ pkg-config
       libwxgtk3.2-dev libusb-1.0-0-dev libcairo2-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      xvfb xauth fonts-dejavu-core
+      xvfb xauth fonts-dejavu-core xdotool
       umockdev libumockdev-dev
       clang clang-format libclang-rt-14-dev locales)
 missing=()

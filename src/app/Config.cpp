@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 uint8_t g_flowUnitsMetric = 1;
 char g_pressureUnit = 'b';
@@ -54,9 +55,11 @@ void OverrideLiveJournalPath(const wxString& path) {
 
 wxString LiveJournalPath() {
     if (!g_journalPathOverride.empty()) return g_journalPathOverride;
-    wxStandardPaths& paths = wxStandardPaths::Get();
-    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG); // ~/.local/share/dls
-    const wxString dir = paths.GetUserDataDir();
+    // The XDG data home ($XDG_DATA_HOME, ~/.local/share when unset or not absolute).
+    wxString base;
+    if (!wxGetEnv("XDG_DATA_HOME", &base) || !wxIsAbsolutePath(base))
+        base = wxFileName(wxGetHomeDir(), "").GetPath() + "/.local/share";
+    const wxString dir = base + "/dls";
     wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
     return wxFileName(dir, "live-capture.journal").GetFullPath();
 }
