@@ -6,7 +6,7 @@ ASAN_BUILD := build-asan
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
-.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format format-check clean
+.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format format-check package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -54,6 +54,14 @@ screenshot: build
 	$(XVFB) $(BUILD)/tools/dls_screenshot $(BUILD)/screenshot.png
 	@echo "saved $(BUILD)/screenshot.png"
 
+# A .deb of the program (tests and benchmarks off). Installs nothing: run make test or make demo
+# once first for the build packages.
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDLS_TESTS=OFF -DDLS_BENCH=OFF \
+	      -DDLS_WERROR=$(WERROR) > /dev/null
+	cmake --build build-package -j $(JOBS) --target dls
+	cd build-package && cpack -G DEB
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -61,4 +69,4 @@ format-check: deps
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-package

@@ -6,7 +6,8 @@ pkgs=(cmake make g++ pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth fonts-dejavu-core xdotool
       umockdev libumockdev-dev
-      clang clang-format libclang-rt-14-dev locales)
+      clang clang-format libclang-rt-14-dev locales
+      desktop-file-utils appstream dpkg-dev openbox)
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
