@@ -40,7 +40,12 @@ std::string FormatConfig(const ConfigValues& v) {
 
 wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir) {
     const wxFileName beside(exeDir, kConfigFileName);
-    if (beside.FileExists() || wxFileName::IsDirWritable(exeDir)) return beside.GetFullPath();
+    // An installed program (in a system folder) keeps settings per user, even when run by an
+    // account that could write into that folder.
+    const bool installed = exeDir.StartsWith("/usr/") || exeDir.StartsWith("/opt/") ||
+                           exeDir == "/usr" || exeDir == "/bin" || exeDir == "/sbin";
+    if (!installed && (beside.FileExists() || wxFileName::IsDirWritable(exeDir)))
+        return beside.GetFullPath();
     return wxFileName(userDir, kConfigFileName).GetFullPath();
 }
 

@@ -75,6 +75,8 @@ TEST_F(ShellTest, ConfigFileFallsBackToUserFolderWhenExecutableFolderIsNotWritab
               wxFileName(dir, "dlsv43.ini").GetFullPath());
     EXPECT_EQ(ConfigFilePathFor("/nonexistent/bin", "/home/u/.config"),
               "/home/u/.config/dlsv43.ini");
+    // Installed: per user, whoever runs it.
+    EXPECT_EQ(ConfigFilePathFor("/usr/bin", "/home/u/.config"), "/home/u/.config/dlsv43.ini");
 }
 
 TEST_F(ShellTest, ClosingAsksOnlyWithUnsavedRecords) {

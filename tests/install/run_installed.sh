@@ -27,4 +27,7 @@ wait "$pid"
 status=$?
 pid=""
 echo "closed with status $status"
+# Settings went to the user's configuration folder, not beside the installed program.
+test -f "$XDG_CONFIG_HOME/dlsv43.ini"
+test ! -e "$(dirname "$(command -v "$program")")/dlsv43.ini"
 exit "$status"
