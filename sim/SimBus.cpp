@@ -8,6 +8,9 @@
 
 #include "SimBusImpl.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sim {
 
 bool TakeFault(int& times) {
@@ -30,6 +33,26 @@ double Bus::Impl::Now() const {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
+
+namespace {
+
+// Under LD_PRELOAD, DLS_SIM_LOG names a file that gets one line per packet as it crosses the
+// bus ("bmRequestType bRequest wValue wIndex wLength result", hex), flushed at once so that
+// a run killed halfway leaves its traffic behind.
+void LogPacket([[maybe_unused]] const Packet& p) {
+#if defined(DLS_SIM_SHARED)
+    static FILE* log = [] {
+        const char* path = std::getenv("DLS_SIM_LOG");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (!log) return;
+    std::fprintf(log, "%02x %02x %04x %04x %04x %d\n", p.requestType, p.request, p.value, p.index,
+                 p.length, p.result);
+    std::fflush(log);
+#endif
+}
+
+} // namespace
 
 void Bus::Impl::Clear() {
     devices.clear();
@@ -117,6 +140,7 @@ int Bus::Impl::Transfer(uint32_t id, const Setup& s, uint8_t* data, unsigned tim
     }
     if (!in && result >= 0) result = s.length; // the whole data stage went out
     p.result = result;
+    LogPacket(p);
     packets.push_back(std::move(p));
     return result;
 }
@@ -136,6 +160,7 @@ int Bus::Impl::SetConfiguration(uint32_t id, int configuration) {
     } else if (d->meter) {
         d->meter->SetConfiguration(static_cast<uint8_t>(value));
     }
+    LogPacket(p);
     packets.push_back(p);
     return p.result;
 }
