@@ -30,7 +30,8 @@ fuzz: deps
 	        -DCMAKE_CXX_COMPILER=clang++ > /dev/null && \
 	  cmake --build build-fuzz -j $(JOBS) && \
 	  mkdir -p build-fuzz/corpus && \
-	  build-fuzz/workspace_fuzz build-fuzz/corpus fuzz/corpus -max_total_time=20 -print_final_stats=1; \
+	  build-fuzz/workspace_fuzz build-fuzz/corpus fuzz/corpus -max_total_time=20 -max_len=65536 \
+	    -print_final_stats=1; \
 	fi
 
 test-release: build

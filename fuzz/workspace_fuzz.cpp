@@ -1,11 +1,14 @@
 // Any bytes: the reader must not crash or allocate wildly, must fail without records or succeed
 // with records whose written form reads back to the very same records. The sample line reader
-// must agree with its portable form and with ParseFloat on every line it takes.
+// must agree with its portable form and with ParseFloat on every line it takes. The streamed
+// reader that Open uses, through a file and a small buffer, must agree with the in-memory one.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "data/FastFormat.h"
 #include "data/SampleLine.h"
@@ -40,12 +43,28 @@ void CheckSampleLines(std::string_view text) {
     }
 }
 
+// Reads the bytes as Open does: from a file, streamed through a buffer that lines outgrow.
+WorkspaceReadResult ReadStreamed(std::string_view text, std::size_t chunk) {
+    const int fd = memfd_create("workspace", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    lseek(fd, 0, SEEK_SET);
+    WorkspaceReadResult r = ReadWorkspaceFd(fd, text.size(), chunk);
+    close(fd);
+    return r;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckSampleLines(text);
     const WorkspaceReadResult first = ParseWorkspace(text);
+    const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 160;
+    const WorkspaceReadResult streamed = ReadStreamed(text, chunk);
+    if (streamed.ok != first.ok || streamed.records.size() != first.records.size()) std::abort();
+    if (first.ok && FormatWorkspace(streamed.records) != FormatWorkspace(first.records))
+        std::abort();
     if (!first.ok) {
         if (!first.records.empty() || first.error.empty() || first.line < 1) std::abort();
         return 0;

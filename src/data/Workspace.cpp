@@ -33,9 +33,9 @@ class LineSource {
     explicit LineSource(std::string_view text)
         : m_begin(text.data()), m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true),
           m_size(text.size()) {}
-    LineSource(int fd, uint64_t size)
-        : m_fd(fd), m_buffer(kReadChunk), m_begin(m_buffer.data()), m_pos(m_begin), m_end(m_pos),
-          m_size(size) {}
+    LineSource(int fd, uint64_t size, std::size_t chunk = kReadChunk)
+        : m_fd(fd), m_buffer(std::max<std::size_t>(chunk, 1)), m_begin(m_buffer.data()),
+          m_pos(m_begin), m_end(m_pos), m_size(size) {}
 
     // The next line without its line end (LF, or CR LF); false once the text is used up.
     bool Next(const char*& first, const char*& last) {
@@ -203,6 +203,7 @@ class Parser {
             return Fail(m_line, At() + "the file claims " + std::to_string(count) +
                                     " records but is far too short to hold them.");
         }
+        m_recordCount = count;
         for (int r = 1; r <= count; ++r) {
             if (!ReadRecord(layout, r)) return false;
         }
@@ -269,6 +270,7 @@ class Parser {
                 }
             }
             // Like the numbers, a sample may be preceded by blank lines.
+            m_lastSample = r == m_recordCount && k + 1 == count;
             const char* p;
             do {
                 if (!NextLine(f, l))
@@ -284,6 +286,7 @@ class Parser {
                     p = ParseFloat(p, l, columns[i][filled]);
                 }
             }
+            if (m_source.CutShort() && (!p || !WholeSampleLine(f, l))) return FailCut(f, l);
             if (!p || SkipBlanks(p, l) != l) {
                 return Fail(m_line, At() + "expected sample " + std::to_string(k + 1) +
                                         " of record " + std::to_string(r) +
@@ -339,11 +342,37 @@ class Parser {
     bool NextLine(const char*& f, const char*& l) {
         if (!m_source.Next(f, l)) return false;
         if (m_line < INT_MAX) ++m_line;
-        if (m_source.CutShort()) {
-            Fail(m_line, At() + "the file ends in the middle of this line: it was cut short.");
-            return false;
-        }
+        if (m_source.CutShort() && !m_lastSample) return FailCut(f, l);
         return true;
+    }
+
+    bool FailCut(const char* f, const char* l) {
+        if (std::memchr(f, '\r', static_cast<std::size_t>(l - f)))
+            Fail(m_line, At() + "the line ends are not recognised: the lines are separated by "
+                                "carriage returns alone.");
+        else
+            Fail(m_line, At() + "the file ends in the middle of this line: it was cut short.");
+        return false;
+    }
+
+    // A sample line as the writer ends it: every number with its six decimals. A line that
+    // lost its end anywhere else was cut inside a number.
+    static bool WholeSampleLine(const char* f, const char* l) {
+        int numbers = 0;
+        for (const char* p = f; p < l;) {
+            while (p < l && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p == l) break;
+            const char* q = p;
+            while (q < l && *q != ' ' && *q != '\t')
+                ++q;
+            const char* dot =
+                static_cast<const char*>(std::memchr(p, '.', static_cast<std::size_t>(q - p)));
+            if (!dot || q - dot - 1 != 6) return false;
+            ++numbers;
+            p = q;
+        }
+        return numbers == 4;
     }
 
     bool Ended(const std::string& what) {
@@ -365,6 +394,10 @@ class Parser {
 
     LineSource& m_source;
     int m_line = 0;
+    int m_recordCount = 0;
+    // The last sample of the file may lack its line end (a text editor's save); any other line
+    // without one was cut short.
+    bool m_lastSample = false;
     WorkspaceReadResult m_result;
 };
 
@@ -469,6 +502,11 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
     if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     LineSource source(fd.Get(), size);
+    return Parser(source).Run();
+}
+
+WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk) {
+    LineSource source(fd, size, chunk);
     return Parser(source).Run();
 }
 

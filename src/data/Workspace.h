@@ -33,6 +33,9 @@ struct WorkspaceReadResult {
 WorkspaceReadResult ParseWorkspace(std::string_view text);
 // Reads a workspace file, streaming it through one reused buffer.
 WorkspaceReadResult ReadWorkspaceFile(const std::string& path);
+// The streamed reader Open uses, on an open file of size bytes read through a buffer of chunk
+// bytes to begin with (tests and the fuzzer take small ones, so lines cross its edges).
+WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk);
 
 // The current layout (marker 430000), byte for byte, CR LF line ends, streamed into out.
 void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records);

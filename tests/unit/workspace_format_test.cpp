@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +165,7 @@ TEST(WorkspaceFormat, ReadsLenientNumberLines) {
 
 TEST(WorkspaceFormat, DamagedFilesGiveTheLineAndNoRecords) {
     const std::string head = "430000\r\n2\r\nT\r\nS\r\n\r\n0\r\n500\r\n112\r\n1\r\n0\r\n";
+    const std::string one = "430000\r\n1\r\nT\r\nS\r\n\r\n0\r\n500\r\n112\r\n1\r\n0\r\n1\r\n";
     const struct {
         std::string text;
         int line;
@@ -187,6 +191,10 @@ TEST(WorkspaceFormat, DamagedFilesGiveTheLineAndNoRecords) {
         {head + "1\r\n1 2 3 4\r\n", 13, "title of record 2 is missing"},
         {head + "1\r\n1 2 3 4", 12, "cut short"},
         {"430000\r\n1\r\nTitle", 3, "cut short"},
+        // The last sample of the file without its line end is taken only when it is whole.
+        {one + "1.000000 2.000000 3.000000 4.12", 12, "cut short"},
+        {one + "1.000000 2.000000 3.000000 4", 12, "cut short"},
+        {"430000\r1\rT\rS\r\r0\r", 1, "line ends are not recognised"},
     };
     for (const auto& c : cases) {
         const WorkspaceReadResult r = ParseWorkspace(c.text);
@@ -199,6 +207,27 @@ TEST(WorkspaceFormat, DamagedFilesGiveTheLineAndNoRecords) {
             EXPECT_EQ(r.error.rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << r.error;
         }
     }
+}
+
+TEST(WorkspaceFormat, AWholeLastLineWithoutItsEndIsRead) {
+    // As a text editor saves it: the final CR LF gone. Streamed and in memory alike.
+    const std::string edited = "430000\r\n1\r\nT\r\nS\r\n\r\n0\r\n500\r\n112\r\n1\r\n0\r\n2\r\n"
+                               "0.500000 1.000000 2.000000 3.000000\r\n"
+                               "1.000000 2.500000 3.250000 4.125000";
+    const WorkspaceReadResult r = ParseWorkspace(edited);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.records[0].GetSampleCount(), 2u);
+    EXPECT_EQ(r.records[0].Volume()[1], 4.125f);
+
+    char path[] = "/tmp/dls_edited_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, edited.data(), edited.size()), static_cast<ssize_t>(edited.size()));
+    close(fd);
+    const WorkspaceReadResult streamed = ReadWorkspaceFile(path);
+    unlink(path);
+    ASSERT_TRUE(streamed.ok) << streamed.error;
+    EXPECT_EQ(streamed.records[0].Volume(), r.records[0].Volume());
 }
 
 TEST(WorkspaceFormat, WrittenFloatsReadBackToTheSameBits) {
