@@ -8,6 +8,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 
 namespace {
 class LayoutApp : public wxApp {

@@ -10,6 +10,7 @@
 #include "SimMeter.h"
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "images/Images.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "app/Config.h"
+#include "app/RecordListView.h"
 #include "device/LiveJournal.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
@@ -335,8 +336,7 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
     m_pressureUnitLabel->SetFont(unitFont);
 
     // Wide enough for every column (their widths are set with the columns).
-    m_list = new wxListView(panel, ID_RECORD_LIST, wxDefaultPosition, wxSize(500, 100), wxLC_REPORT,
-                            wxDefaultValidator, "listCtrl");
+    m_list = new RecordListView(panel, ID_RECORD_LIST, m_records, wxSize(500, 100));
     m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(-1, 30));
     m_deleteButton->SetToolTip("Remove data record from work");
     m_titleButton =

@@ -224,7 +224,7 @@ class MainFrame : public wxFrame {
     LevelBar* m_batteryGauge = nullptr;
     wxStaticText* m_pressureUnitLabel = nullptr;
     wxStaticText* m_flowUnitLabel = nullptr;
-    wxListView* m_list = nullptr;
+    class RecordListView* m_list = nullptr;
     kwxLCDDisplay* m_pressureDisplay = nullptr;
     kwxLCDDisplay* m_flowDisplay = nullptr;
 

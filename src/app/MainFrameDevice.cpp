@@ -8,6 +8,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "app/SettingsDialog.h"
 #include "app/WxText.h"
 #include "data/Workspace.h"

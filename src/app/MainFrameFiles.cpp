@@ -5,6 +5,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "app/WxText.h"
 #include "data/CsvExport.h"
 #include "data/Workspace.h"

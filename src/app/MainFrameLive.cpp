@@ -4,6 +4,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "app/WxText.h"
 #include "device/LiveJournal.h"
 #include "device/MeterWorkflow.h"

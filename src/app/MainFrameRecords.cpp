@@ -5,6 +5,7 @@
 #include <wx/textdlg.h>
 
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "app/WxText.h"
 #include "app/FilterDialog.h"
 #include "data/RecordListText.h"
@@ -33,18 +34,7 @@ void MainFrame::ReplaceRecords(std::vector<Storage> records) {
 }
 
 void MainFrame::RefreshRecordList() {
-    m_list->Freeze();
-    m_list->DeleteAllItems();
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        const RecordRowTexts row = RecordRow(m_records[i]);
-        const long item = static_cast<long>(i);
-        m_list->InsertItem(item, ToWx(row.title), 0);
-        m_list->SetItem(item, 1, ToWx(row.date));
-        m_list->SetItem(item, 2, ToWx(row.time));
-        m_list->SetItem(item, 3, row.duration);
-        m_list->SetItem(item, 4, row.volume);
-    }
-    m_list->Thaw();
+    m_list->Reload();
     UpdateRecordCommands();
 }
 

@@ -6,6 +6,7 @@
 #include "SimMeter.h"
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "device/LiveJournal.h"
 #include "device/MeterLayout.h"
 #include "widgets/kwxLCD.h"

@@ -7,6 +7,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 
 namespace {
 
@@ -160,7 +161,12 @@ TEST_F(WorkspaceCommandsTest, ExportWritesTheCurrentRecord) {
     EXPECT_EQ(seen.filename, "12_05_2009 9_03_41");
     EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
     const std::string csv = ReadFile(In("out.csv"));
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File Name," + In("out.csv").utf8_string() + "\r\n", 0), 0u) << csv;
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "File Name," +
+                            In("out.csv").utf8_string() + "\r\n",
+                        0),
+              0u)
+        << csv;
     EXPECT_NE(csv.find("Time (s),Flow (G/min),Volume (G),Pressure (PSI)\r\n1.00,12,0,1.23\r\n"),
               std::string::npos)
         << csv;

@@ -3,6 +3,7 @@
 #include <wx/slider.h>
 
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "plot/mpLayers.h"
 #include "app/FilterDialog.h"
 #include "widgets/wxVornButton.h"

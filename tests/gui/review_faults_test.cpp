@@ -5,6 +5,7 @@
 
 #include "app/Config.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "data/Workspace.h"
 #include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
@@ -92,6 +93,20 @@ TEST_F(FrameTest, OpeningAnotherWorkspaceAsksForUnsavedRecordsAndClearsThePlot) 
     EXPECT_EQ(frame->m_plottedRecord, -1);
     EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
     EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
+}
+
+TEST_F(FrameTest, TheRecordListShowsAHundredThousandRecordsAsTheyAre) {
+    for (int i = 0; i < 100000; ++i) {
+        frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
+        frame->m_records.back().SetTitle("R" + std::to_string(i));
+    }
+    frame->RefreshRecordList();
+    EXPECT_EQ(frame->m_list->GetItemCount(), 100000);
+    EXPECT_EQ(frame->m_list->GetItemText(99999, 0), "R99999");
+    frame->m_list->Focus(77777);
+    frame->m_list->Select(77777);
+    EXPECT_EQ(frame->CurrentRow(), 77777);
+    EXPECT_TRUE(frame->m_deleteButton->IsEnabled());
 }
 
 TEST_F(FrameTest, SettingsThatCannotBeWrittenAreDroppedQuietly) {

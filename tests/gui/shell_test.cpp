@@ -9,6 +9,7 @@
 #include "app/Config.h"
 #include "tips/TipsDialog.h"
 #include "app/MainFrame.h"
+#include "app/RecordListView.h"
 #include "widgets/wxVornButton.h"
 
 namespace {

@@ -1,0 +1,34 @@
+#include "app/RecordListView.h"
+
+#include "app/WxText.h"
+#include "data/RecordListText.h"
+
+RecordListView::RecordListView(wxWindow* parent, wxWindowID id, const std::vector<Storage>& records,
+                               const wxSize& size)
+    : wxListView(parent, id, wxDefaultPosition, size, wxLC_REPORT | wxLC_VIRTUAL,
+                 wxDefaultValidator, "listCtrl"),
+      m_records(records) {}
+
+void RecordListView::Reload() {
+    SetItemCount(static_cast<long>(m_records.size()));
+    Refresh();
+}
+
+wxString RecordListView::OnGetItemText(long item, long column) const {
+    if (item < 0 || item >= static_cast<long>(m_records.size())) return {};
+    const RecordRowTexts row = RecordRow(m_records[static_cast<size_t>(item)]);
+    switch (column) {
+    case 0:
+        return ToWx(row.title);
+    case 1:
+        return ToWx(row.date);
+    case 2:
+        return ToWx(row.time);
+    case 3:
+        return row.duration;
+    case 4:
+        return row.volume;
+    default:
+        return {};
+    }
+}
