@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# The real program against the simulated meter, as a technician works: the first status poll,
-# a download saved to a workspace and the meter erased after it, the workspace opened again, a
-# record selected and plotted, a CSV export and an image of the plot. Checks the files written
-# and the traffic on the bus.
+# The real program against the simulated meter, as a technician works: the startup tips, the
+# first status poll, a download saved to a workspace and the meter erased after it, the
+# workspace opened again, a record selected and plotted, a CSV export and an image of the plot.
+# Checks the files written and the traffic on the bus.
 #   download.sh PROGRAM SIM_LIBRARY LAYOUT_TOOL [PRELOAD_PREFIX]
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+TIPS=1 source "$(dirname "$0")/lib.sh"
 wire=$work/wire.log
 requests() { [ -f "$wire" ] && awk '{print $2}' "$wire" | tr '\n' ' ' || true; }
 polled() { requests | grep -q '\b22\b'; } # 0x22: the status block
 
 start
+# The tips come up in front; Return is their OK.
+dialog "Help Tips"
+xdotool key Return
+gone "Help Tips"
 wait_for "the first status poll" polled
 
 click 22 # Upload all data from device

@@ -11,7 +11,8 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$program" "$work/dls"
-printf '1\n98\n0\n0\n' >"$work/dlsv43.ini" # no startup tips
+# Startup tips as configured (TIPS=1 shows them, as for a new user).
+printf '1\n98\n0\n%s\n' "${TIPS:-0}" >"$work/dlsv43.ini"
 export HOME=$work XDG_DATA_HOME=$work/data DLS_SIM_LOG=$work/wire.log
 
 # Polls until a command succeeds, at most 30 s.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <ctime>
 
 #include "device/MeterLayout.h"
@@ -364,6 +367,30 @@ TEST(MeterDirectory, PlanTakesWhatTheDataSupports) {
     EXPECT_EQ(PlanRecordings(std::vector{entry(10)}, 21, limit).problems[0],
               "Recording 1 of 1 (started 0/00/2000 0:00:00): its end address 0x0000A lies inside "
               "the settings block.");
+}
+
+TEST(MeterStartText, LiveStartIsUtcInAZoneWithDaylightSaving) {
+    // 14:05:09 on 3 July 2012 in Berlin is summer time (UTC+2): 12:05:09 UTC.
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::tm local{};
+    local.tm_year = 2012 - 1900;
+    local.tm_mon = 6;
+    local.tm_mday = 3;
+    local.tm_hour = 14;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    const std::string text = LiveStartText(t);
+    if (saved)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(text, "03/07/2012 12:05:09");
 }
 
 TEST(MeterStartText, LiveStartIsUtc) {
