@@ -162,3 +162,13 @@ class FrameTest : public ::testing::Test {
     MainFrame* frame = nullptr;
     wxString configPath; // a temporary file the frame reads and writes
 };
+
+// A fresh main window and a scratch folder of its own for the files a test writes.
+class FolderFrameTest : public FrameTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    wxString In(const wxString& name) const { return dir + wxFILE_SEP_PATH + name; }
+
+    wxString dir;
+};

@@ -12,13 +12,10 @@
 
 namespace {
 
-class DownloadTest : public FrameTest {
+class DownloadTest : public FolderFrameTest {
   protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        dir = wxFileName::CreateTempFileName("dlsdl");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir);
+        FolderFrameTest::SetUp();
         meter = &sim::Bus::Instance().AddMeter(0x0403);
         meter->SetSerialNumber(321);
         std::vector<sim::Recording> recordings(2);
@@ -28,11 +25,6 @@ class DownloadTest : public FrameTest {
         }
         meter->SetRecordings(recordings);
     }
-    void TearDown() override {
-        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-        FrameTest::TearDown();
-    }
-    wxString In(const wxString& name) const { return dir + wxFILE_SEP_PATH + name; }
     bool Erased() const {
         for (const sim::Packet& p : sim::Bus::Instance().Packets())
             if (p.request == 13) return true;
@@ -47,7 +39,6 @@ class DownloadTest : public FrameTest {
     }
 
     sim::Meter* meter = nullptr;
-    wxString dir;
 };
 
 TEST_F(DownloadTest, SaveThenEraseOnlyAfterTheFileHoldsTheData) {

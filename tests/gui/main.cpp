@@ -186,6 +186,18 @@ void FrameTest::TearDown() {
     OverrideConfigFilePath("");
 }
 
+void FolderFrameTest::SetUp() {
+    FrameTest::SetUp();
+    dir = wxFileName::CreateTempFileName("dlstest");
+    wxRemoveFile(dir);
+    wxFileName::Mkdir(dir);
+}
+
+void FolderFrameTest::TearDown() {
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+    FrameTest::TearDown();
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new TestApp);

@@ -37,20 +37,8 @@ Ink InkOf(const wxImage& img, wxRect area) {
     return ink;
 }
 
-class PrintTest : public FrameTest {
+class PrintTest : public FolderFrameTest {
   protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        dir = wxFileName::CreateTempFileName("dlsprint");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir);
-    }
-    void TearDown() override {
-        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-        FrameTest::TearDown();
-    }
-    wxString In(const wxString& name) const { return dir + wxFILE_SEP_PATH + name; }
-
     void ShowRecord(wxSize plotSize) {
         Storage r("01/02/2024 10:20:30", 1000, 1, false);
         r.SetTitle("Printed");
@@ -85,8 +73,6 @@ class PrintTest : public FrameTest {
         dc.SelectObject(wxNullBitmap);
         return bitmap.ConvertToImage();
     }
-
-    wxString dir;
 };
 
 TEST_F(PrintTest, ThePlotFillsThePageWidthCentredUnderTheHeader) {

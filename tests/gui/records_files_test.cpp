@@ -11,19 +11,8 @@
 
 namespace {
 
-class WorkspaceCommandsTest : public FrameTest {
+class WorkspaceCommandsTest : public FolderFrameTest {
   protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        dir = wxFileName::CreateTempFileName("dlsrec");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir);
-    }
-    void TearDown() override {
-        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-        FrameTest::TearDown();
-    }
-    wxString In(const wxString& name) const { return dir + wxFILE_SEP_PATH + name; }
     void AddRecord(const std::string& title, int flowUnit, char pressureUnit) {
         Storage s("12/05/2009 9:03:41", 1000, flowUnit, false);
         s.SetTitle(title);
@@ -36,8 +25,6 @@ class WorkspaceCommandsTest : public FrameTest {
         frame->m_list->Focus(row);
         frame->m_list->Select(row);
     }
-
-    wxString dir;
 };
 
 TEST_F(WorkspaceCommandsTest, SaveAndOpenRoundTripThroughTheDialogs) {
