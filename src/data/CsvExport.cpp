@@ -170,10 +170,11 @@ std::string CsvField(std::string_view raw) {
     field.reserve(text.size() + 3);
     // What spreadsheets take for the start of a formula, the full-width forms included.
     const bool formulaLike =
-        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                          text[0] == '\t' || text[0] == '\r' || text.rfind("\xEF\xBC\x9D", 0) == 0 ||
-                          text.rfind("\xEF\xBC\x8B", 0) == 0 || text.rfind("\xEF\xBC\x8D", 0) == 0 ||
-                          text.rfind("\xEF\xBC\xA0", 0) == 0);
+        !text.empty() &&
+        (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
+         text[0] == '\r' || text.rfind("\xEF\xBC\x9D", 0) == 0 ||
+         text.rfind("\xEF\xBC\x8B", 0) == 0 || text.rfind("\xEF\xBC\x8D", 0) == 0 ||
+         text.rfind("\xEF\xBC\xA0", 0) == 0);
     if (formulaLike && !IsPlainNumber(text)) field += '\'';
     field.append(text);
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;

@@ -9,7 +9,11 @@ std::string TextAsUtf8(std::string_view text) {
     auto validUtf8 = [](std::string_view t) {
         for (std::size_t i = 0; i < t.size();) {
             const auto c = static_cast<unsigned char>(t[i]);
-            const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+            const std::size_t n = c < 0x80         ? 1
+                                  : (c >> 5) == 6  ? 2
+                                  : (c >> 4) == 14 ? 3
+                                  : (c >> 3) == 30 ? 4
+                                                   : 0;
             if (n == 0 || i + n > t.size()) return false;
             for (std::size_t k = 1; k < n; ++k)
                 if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;

@@ -106,11 +106,23 @@ TEST(CsvExport, UserTextCannotBreakTheLayoutOrRunAsFormula) {
         {"a=b", "a=b"},
         {"\t=1+2", "'\t=1+2"},
         {"\r=1+2", "\"'\r=1+2\""},
-        {"\xEF\xBC\x9D" "1+2", "'\xEF\xBC\x9D" "1+2"},   // full-width =
-        {"\xEF\xBC\xA0" "SUM", "'\xEF\xBC\xA0" "SUM"},   // full-width @
-        {"Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},       // Windows-1252 becomes UTF-8
-        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"}, // UTF-8 stays
-        {"\x80 5", "\xE2\x82\xAC 5"},                      // the euro sign of 1252
+        {"\xEF\xBC\x9D"
+         "1+2",
+         "'\xEF\xBC\x9D"
+         "1+2"}, // full-width =
+        {"\xEF\xBC\xA0"
+         "SUM",
+         "'\xEF\xBC\xA0"
+         "SUM"}, // full-width @
+        {"Gr\xF6\xDF"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"}, // Windows-1252 becomes UTF-8
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},                        // UTF-8 stays
+        {"\x80 5", "\xE2\x82\xAC 5"}, // the euro sign of 1252
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvField(c.text), c.field) << c.text;
