@@ -33,6 +33,13 @@ wxSpinButton* ClockSpin(wxWindow* parent, wxWindowID id) {
     return spin;
 }
 
+// A group box never narrower than its own heading.
+wxStaticBoxSizer* GroupBox(wxWindow* parent, int orient, const wxString& label) {
+    auto* box = new wxStaticBoxSizer(orient, parent, label);
+    box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(label).GetWidth() + 24, -1));
+    return box;
+}
+
 wxDateTime ToWxDate(const CalendarDate& d) {
     return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d.day),
                       static_cast<wxDateTime::Month>(d.month - 1), d.year);
@@ -92,7 +99,7 @@ void SettingsDialog::CreateControls() {
     top->Add(m_statusImage, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     // Clock.
-    auto* clock = new wxStaticBoxSizer(wxVERTICAL, this, "Embedded Real Time Clock");
+    auto* clock = GroupBox(this, wxVERTICAL, "Embedded Real Time Clock");
     wxWindow* clockBox = clock->GetStaticBox();
     auto* time = new wxBoxSizer(wxHORIZONTAL);
     m_hourText = NumberText(clockBox, wxID_ANY, wxTE_READONLY);
@@ -127,7 +134,7 @@ void SettingsDialog::CreateControls() {
 
     // Sample period and pressure unit.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* rate = new wxStaticBoxSizer(wxHORIZONTAL, this, "Device Sampling Rate (Seconds)");
+    auto* rate = GroupBox(this, wxHORIZONTAL, "Device Sampling Rate (Seconds)");
     wxWindow* rateBox = rate->GetStaticBox();
     m_rateSlider = new wxSlider(rateBox, ID_RATE_SLIDER, 100, 1, 159, wxDefaultPosition,
                                 wxSize(180, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
@@ -139,7 +146,7 @@ void SettingsDialog::CreateControls() {
     rate->Add(m_rateSlider, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     rate->Add(m_rateText, 0, wxALIGN_CENTER_VERTICAL);
     rate->Add(m_rateSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    auto* units = new wxStaticBoxSizer(wxVERTICAL, this, "Pressure Units");
+    auto* units = GroupBox(this, wxVERTICAL, "Pressure Units");
     m_psiBox = new wxCheckBox(units->GetStaticBox(), ID_PSI, "PSI");
     m_barBox = new wxCheckBox(units->GetStaticBox(), ID_BAR, "Bar");
     units->Add(m_psiBox, 0, wxALL, 3);
@@ -151,7 +158,7 @@ void SettingsDialog::CreateControls() {
     // Automatic logging.
     m_autoLogBox = new wxCheckBox(this, ID_AUTO_LOG, "Enable Automatic Data Logging Function");
     top->Add(m_autoLogBox, 0, wxALL, 5);
-    auto* logging = new wxStaticBoxSizer(wxVERTICAL, this, "Automatic Data Logging Controls");
+    auto* logging = GroupBox(this, wxVERTICAL, "Automatic Data Logging Controls");
     wxWindow* logBox = logging->GetStaticBox();
     auto thresholdRow = [&](const char* heading, const char* condition, wxTextCtrl*& level,
                             wxStaticText*& unit, wxTextCtrl*& delay) {

@@ -6,6 +6,7 @@
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/statbmp.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include "SimMeter.h"
@@ -106,6 +107,17 @@ TEST_F(SettingsDialogTest, BasicMeterAndAValidCalibration) {
     SetCalibrationDate(fresh, 0x01, 0x01, 0x99, 12); // due in 2100: valid
     Open();
     EXPECT_FALSE(dialog->m_calibrationText->GetLabel().Contains("not a valid"));
+}
+
+TEST_F(SettingsDialogTest, EveryLabelAndGroupShowsItsWholeText) {
+    Open();
+    for (wxWindow* w : dialog->GetChildren()) {
+        auto* box = dynamic_cast<wxStaticBox*>(w);
+        auto* text = dynamic_cast<wxStaticText*>(w);
+        if (!box && !text) continue;
+        const wxString label = w->GetLabel().BeforeFirst('\n');
+        EXPECT_GE(w->GetSize().GetWidth(), w->GetTextExtent(label).GetWidth()) << label;
+    }
 }
 
 TEST_F(SettingsDialogTest, WithoutAMeterOnlyCloseAndTheClockSpins) {
