@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <map>
 #include <memory>
@@ -226,6 +228,66 @@ void BM_ReadFreshProcess(benchmark::State& state) {
     state.counters["cat_fresh_ms"] = median(cat) * 1e3;
 }
 
+// A small file of very many records without texts or samples (12 bytes each): read in a fresh
+// process, the peak memory it adds must stay a small multiple of the file.
+void BM_ReadEmptyRecords(benchmark::State& state) {
+    const char* const path = "/tmp/dls_bench_empty.kvo";
+    constexpr int kEmpty = 2000000;
+    {
+        std::string text = std::to_string(kEmpty) + "\n";
+        for (int r = 0; r < kEmpty; ++r)
+            text += "\n\n0\n0\n0\n0\n0\n";
+        FILE* f = std::fopen(path, "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+            state.SkipWithError("cannot write the file");
+            if (f) std::fclose(f);
+            return;
+        }
+        std::fclose(f);
+    }
+    struct Result {
+        double seconds = 0;
+        long addedKiB = 0;
+    } result;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) break;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            timespec a{}, b{};
+            clock_gettime(CLOCK_MONOTONIC, &a);
+            const WorkspaceReadResult r = ReadWorkspaceFile(path);
+            clock_gettime(CLOCK_MONOTONIC, &b);
+            getrusage(RUSAGE_SELF, &after);
+            Result out;
+            if (r.ok && r.records.size() == kEmpty) {
+                out.seconds = double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+                out.addedKiB = after.ru_maxrss - before.ru_maxrss;
+            }
+            const ssize_t written = write(pipeFds[1], &out, sizeof out);
+            _exit(written == sizeof out ? 0 : 1);
+        }
+        close(pipeFds[1]);
+        if (read(pipeFds[0], &result, sizeof result) != sizeof result) result = Result{};
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+    }
+    struct stat st {};
+    stat(path, &st);
+    std::remove(path);
+    if (result.seconds == 0) {
+        state.SkipWithError("reading the empty records failed");
+        return;
+    }
+    state.counters["read_ms"] = result.seconds * 1e3;
+    state.counters["peak_added_MB"] = static_cast<double>(result.addedKiB) / 1024.0;
+    state.counters["memory_x_file"] =
+        static_cast<double>(result.addedKiB) * 1024.0 / static_cast<double>(st.st_size);
+}
+
 std::vector<Storage> ReadWithFscanf(const char* path) {
     std::vector<Storage> records;
     FILE* f = std::fopen(path, "r");
@@ -437,6 +499,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
 BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadEmptyRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

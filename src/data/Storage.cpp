@@ -7,8 +7,33 @@
 #include <unistd.h>
 
 Storage::Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag)
-    : m_spareFlag(spareFlag), m_flowUnit(flowUnit), m_sampleInterval(sampleInterval),
-      m_startDateTime(startDateTime) {}
+    : m_flowUnit(flowUnit), m_sampleInterval(sampleInterval), m_spareFlag(spareFlag) {
+    SetText(&Texts::startDateTime, startDateTime);
+}
+
+const std::string& Storage::NoText() {
+    static const std::string none;
+    return none;
+}
+
+const Storage::Columns& Storage::NoColumns() {
+    static const Columns none;
+    return none;
+}
+
+void Storage::SetText(std::string Texts::*field, const std::string& s) {
+    if (!m_texts && s.empty()) return;
+    m_texts.Make().*field = s;
+}
+
+ConstSeriesPtr Storage::SharedSeries(Series Columns::*field) const {
+    if (!m_columns) {
+        static const auto none = std::make_shared<const Series>();
+        return none;
+    }
+    const std::shared_ptr<Columns>& columns = m_columns.Shared();
+    return ConstSeriesPtr(columns, &(columns.get()->*field));
+}
 
 void Storage::SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t gainHundredths,
                              char pressureUnit) {
@@ -34,28 +59,31 @@ void Storage::AddRawSample(int32_t rawFlow, int32_t rawPressure) {
 }
 
 void Storage::AddSample(float time, float flow, float pressure, float volume) {
-    m_time->push_back(time);
-    m_flow->push_back(flow);
-    m_pressure->push_back(pressure);
-    m_volume->push_back(volume);
+    Columns& c = m_columns.Make();
+    c.time.push_back(time);
+    c.flow.push_back(flow);
+    c.pressure.push_back(pressure);
+    c.volume.push_back(volume);
     // A filtered record keeps its measured copies whole: switching the filter off loses nothing.
     if (m_filtered) {
-        m_flowUnfiltered.push_back(flow);
-        m_pressureUnfiltered.push_back(pressure);
-        m_volumeUnfiltered.push_back(volume);
+        c.flowUnfiltered.push_back(flow);
+        c.pressureUnfiltered.push_back(pressure);
+        c.volumeUnfiltered.push_back(volume);
     }
 }
 
 void Storage::AppendSamples(const float* time, const float* flow, const float* pressure,
                             const float* volume, size_t n) {
-    m_time->insert(m_time->end(), time, time + n);
-    m_flow->insert(m_flow->end(), flow, flow + n);
-    m_pressure->insert(m_pressure->end(), pressure, pressure + n);
-    m_volume->insert(m_volume->end(), volume, volume + n);
+    if (n == 0) return;
+    Columns& c = m_columns.Make();
+    c.time.insert(c.time.end(), time, time + n);
+    c.flow.insert(c.flow.end(), flow, flow + n);
+    c.pressure.insert(c.pressure.end(), pressure, pressure + n);
+    c.volume.insert(c.volume.end(), volume, volume + n);
     if (m_filtered) {
-        m_flowUnfiltered.insert(m_flowUnfiltered.end(), flow, flow + n);
-        m_pressureUnfiltered.insert(m_pressureUnfiltered.end(), pressure, pressure + n);
-        m_volumeUnfiltered.insert(m_volumeUnfiltered.end(), volume, volume + n);
+        c.flowUnfiltered.insert(c.flowUnfiltered.end(), flow, flow + n);
+        c.pressureUnfiltered.insert(c.pressureUnfiltered.end(), pressure, pressure + n);
+        c.volumeUnfiltered.insert(c.volumeUnfiltered.end(), volume, volume + n);
     }
 }
 
@@ -77,14 +105,17 @@ void Prefault([[maybe_unused]] Series& s) {
 } // namespace
 
 void Storage::Reserve(size_t n) {
-    for (Series* s : {&*m_time, &*m_flow, &*m_pressure, &*m_volume}) {
+    if (n == 0) return;
+    Columns& c = m_columns.Make();
+    for (Series* s : {&c.time, &c.flow, &c.pressure, &c.volume}) {
         s->reserve(n);
         Prefault(*s);
     }
 }
 
 Sample Storage::GetSample(size_t k) const {
-    return Sample{(*m_time)[k], (*m_flow)[k], (*m_pressure)[k], (*m_volume)[k]};
+    const Columns& c = Cols();
+    return Sample{c.time[k], c.flow[k], c.pressure[k], c.volume[k]};
 }
 
 Sample Storage::GetLastSample() const {
@@ -92,8 +123,9 @@ Sample Storage::GetLastSample() const {
 }
 
 int Storage::GetFinalVolume() const {
-    if (m_volume->empty()) return 0;
-    const float v = m_volume->back();
+    const Series& volume = Volume();
+    if (volume.empty()) return 0;
+    const float v = volume.back();
     // Out-of-range values would make the int conversion undefined.
     if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0f) return 0;
     return static_cast<int>(v);
@@ -106,14 +138,15 @@ long long Storage::GetDurationSeconds() const {
 
 void Storage::ApplyFilter(bool on, int halfWidth) {
     if (on && !m_filtered) {
-        m_flowUnfiltered = *m_flow;
-        m_volumeUnfiltered = *m_volume;
-        m_pressureUnfiltered = *m_pressure;
-        const long long n = static_cast<long long>(m_time->size());
+        Columns& c = m_columns.Make();
+        c.flowUnfiltered = c.flow;
+        c.volumeUnfiltered = c.volume;
+        c.pressureUnfiltered = c.pressure;
+        const long long n = static_cast<long long>(c.time.size());
         const long long h = halfWidth;
-        Series& flow = *m_flow;
-        Series& volume = *m_volume;
-        Series& pressure = *m_pressure;
+        Series& flow = c.flow;
+        Series& volume = c.volume;
+        Series& pressure = c.pressure;
         // In place and in increasing order: earlier averages feed later windows.
         for (long long i = h; i < n - h; ++i) {
             double f = 0, v = 0, p = 0;
@@ -129,9 +162,14 @@ void Storage::ApplyFilter(bool on, int halfWidth) {
         }
         m_filtered = true;
     } else if (m_filtered && !on) {
-        *m_flow = m_flowUnfiltered;
-        *m_volume = m_volumeUnfiltered;
-        *m_pressure = m_pressureUnfiltered;
+        Columns& c = m_columns.Make();
+        // Copied into the series the plot holds, then the copies are let go.
+        c.flow = c.flowUnfiltered;
+        c.volume = c.volumeUnfiltered;
+        c.pressure = c.pressureUnfiltered;
+        Series().swap(c.flowUnfiltered);
+        Series().swap(c.volumeUnfiltered);
+        Series().swap(c.pressureUnfiltered);
         m_filtered = false;
     }
 }

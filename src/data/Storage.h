@@ -10,25 +10,32 @@ using Series = std::vector<float>;
 using SeriesPtr = std::shared_ptr<Series>;
 using ConstSeriesPtr = std::shared_ptr<const Series>;
 
-// A record's series, shared read-only with the plot layers (which then keep it alive after the
-// record is gone) and copied whole when the record is copied.
-class OwnedSeries {
+// A part of a record kept on the heap only once it holds something, so that a record without
+// texts or samples allocates nothing (a workspace may hold millions of them). Copies are deep;
+// the shared pointer lets the plot layers keep a record's series alive after the record is gone.
+template <typename T> class LazyPart {
   public:
-    OwnedSeries() : m_p(std::make_shared<Series>()) {}
-    OwnedSeries(const OwnedSeries& other) : m_p(std::make_shared<Series>(*other.m_p)) {}
-    OwnedSeries& operator=(const OwnedSeries& other) {
-        if (this != &other) m_p = std::make_shared<Series>(*other.m_p);
+    LazyPart() = default;
+    LazyPart(const LazyPart& other) : m_p(other.m_p ? std::make_shared<T>(*other.m_p) : nullptr) {}
+    LazyPart& operator=(const LazyPart& other) {
+        if (this != &other) m_p = other.m_p ? std::make_shared<T>(*other.m_p) : nullptr;
         return *this;
     }
-    OwnedSeries(OwnedSeries&&) noexcept = default;
-    OwnedSeries& operator=(OwnedSeries&&) noexcept = default;
+    LazyPart(LazyPart&&) noexcept = default;
+    LazyPart& operator=(LazyPart&&) noexcept = default;
 
-    Series* operator->() const { return m_p.get(); }
-    Series& operator*() const { return *m_p; }
-    const SeriesPtr& Shared() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    const T* operator->() const { return m_p.get(); }
+    const T& operator*() const { return *m_p; }
+    T& Make() {
+        if (!m_p) m_p = std::make_shared<T>();
+        return *m_p;
+    }
+    void Reset() { m_p.reset(); }
+    const std::shared_ptr<T>& Shared() const { return m_p; }
 
   private:
-    SeriesPtr m_p;
+    std::shared_ptr<T> m_p;
 };
 
 struct Sample {
@@ -47,22 +54,22 @@ class Storage {
     Storage(Storage&& other) noexcept = default;
     Storage& operator=(const Storage& other) = default;
     Storage& operator=(Storage&& other) noexcept = default;
-    virtual ~Storage() = default;
+    ~Storage() = default;
 
     void SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t gainHundredths,
                         char pressureUnit);
     void SetSerialNumber(int n) { m_serialNumber = n; }
     int GetSerialNumber() const { return m_serialNumber; }
 
-    const std::string& GetTitle() const { return m_title; }
-    void SetTitle(const std::string& s) { m_title = s; }
-    const std::string& GetInfo() const { return m_info; }
-    void SetInfo(const std::string& s) { m_info = s; }
-    const std::string& GetStartDateTime() const { return m_startDateTime; }
-    const std::string& GetFlowMeasurement() const { return m_flowMeasurement; }
-    void SetFlowMeasurement(const std::string& s) { m_flowMeasurement = s; }
-    const std::string& GetPressureMeasurement() const { return m_pressureMeasurement; }
-    void SetPressureMeasurement(const std::string& s) { m_pressureMeasurement = s; }
+    const std::string& GetTitle() const { return Text(&Texts::title); }
+    void SetTitle(const std::string& s) { SetText(&Texts::title, s); }
+    const std::string& GetInfo() const { return Text(&Texts::info); }
+    void SetInfo(const std::string& s) { SetText(&Texts::info, s); }
+    const std::string& GetStartDateTime() const { return Text(&Texts::startDateTime); }
+    const std::string& GetFlowMeasurement() const { return Text(&Texts::flowMeasurement); }
+    void SetFlowMeasurement(const std::string& s) { SetText(&Texts::flowMeasurement, s); }
+    const std::string& GetPressureMeasurement() const { return Text(&Texts::pressureMeasurement); }
+    void SetPressureMeasurement(const std::string& s) { SetText(&Texts::pressureMeasurement, s); }
     int GetFlowUnit() const { return m_flowUnit; }
     int GetSampleInterval() const { return m_sampleInterval; }
     char GetPressureUnit() const { return m_pressureUnit; }
@@ -87,7 +94,7 @@ class Storage {
 
     Sample GetSample(size_t k) const;
     Sample GetLastSample() const;
-    size_t GetSampleCount() const { return m_time->size(); }
+    size_t GetSampleCount() const { return Cols().time.size(); }
     int GetFinalVolume() const;
     // Whole seconds: sample count x interval / 1000, truncated.
     long long GetDurationSeconds() const;
@@ -96,44 +103,62 @@ class Storage {
     void ApplyFilter(bool on, int halfWidth);
 
     // What was measured, whether or not the record is shown filtered (files store these).
-    const Series& MeasuredFlow() const { return m_filtered ? m_flowUnfiltered : *m_flow; }
+    const Series& MeasuredFlow() const { return m_filtered ? Cols().flowUnfiltered : Flow(); }
     const Series& MeasuredPressure() const {
-        return m_filtered ? m_pressureUnfiltered : *m_pressure;
+        return m_filtered ? Cols().pressureUnfiltered : Pressure();
     }
-    const Series& MeasuredVolume() const { return m_filtered ? m_volumeUnfiltered : *m_volume; }
+    const Series& MeasuredVolume() const { return m_filtered ? Cols().volumeUnfiltered : Volume(); }
 
-    const Series& Time() const { return *m_time; }
-    const Series& Flow() const { return *m_flow; }
-    const Series& Pressure() const { return *m_pressure; }
-    const Series& Volume() const { return *m_volume; }
-    ConstSeriesPtr TimePtr() const { return m_time.Shared(); }
-    ConstSeriesPtr FlowPtr() const { return m_flow.Shared(); }
-    ConstSeriesPtr PressurePtr() const { return m_pressure.Shared(); }
-    ConstSeriesPtr VolumePtr() const { return m_volume.Shared(); }
+    const Series& Time() const { return Cols().time; }
+    const Series& Flow() const { return Cols().flow; }
+    const Series& Pressure() const { return Cols().pressure; }
+    const Series& Volume() const { return Cols().volume; }
+    // Shared with the plot: a series that grows later (a live capture) is fetched again.
+    ConstSeriesPtr TimePtr() const { return SharedSeries(&Columns::time); }
+    ConstSeriesPtr FlowPtr() const { return SharedSeries(&Columns::flow); }
+    ConstSeriesPtr PressurePtr() const { return SharedSeries(&Columns::pressure); }
+    ConstSeriesPtr VolumePtr() const { return SharedSeries(&Columns::volume); }
 
   private:
-    std::string m_flowMeasurement;
-    std::string m_pressureMeasurement;
-    std::string m_info;
+    struct Texts {
+        std::string title;
+        std::string startDateTime;
+        std::string info;
+        std::string flowMeasurement;
+        std::string pressureMeasurement;
+    };
+    struct Columns {
+        Series time;
+        Series flow;
+        Series pressure;
+        Series volume;
+        // What was measured, kept while the record is shown filtered.
+        Series flowUnfiltered;
+        Series pressureUnfiltered;
+        Series volumeUnfiltered;
+    };
+
+    static const std::string& NoText();
+    static const Columns& NoColumns();
+    const Columns& Cols() const { return m_columns ? *m_columns : NoColumns(); }
+    void SetText(std::string Texts::*field, const std::string& s);
+    const std::string& Text(std::string Texts::*field) const {
+        return m_texts ? (*m_texts).*field : NoText();
+    }
+    ConstSeriesPtr SharedSeries(Series Columns::*field) const;
+
+    LazyPart<Texts> m_texts;
+    LazyPart<Columns> m_columns;
+    uint32_t m_memoryEnd = 0;
+    float m_volumeTotal = 0.0f;
+    int32_t m_addedSamples = 0;
+    int32_t m_flowUnit = 1;
+    int32_t m_sampleInterval = 0;
+    int32_t m_serialNumber = 0;
     uint8_t m_pressureOffset = 0;
     uint8_t m_pressureGainWhole = 0;
     uint8_t m_pressureGainHundredths = 0;
     char m_pressureUnit = 0;
-    std::string m_title;
-    uint32_t m_memoryEnd = 0;
     bool m_filtered = false;
-    OwnedSeries m_time;
-    OwnedSeries m_flow;
-    OwnedSeries m_pressure;
-    OwnedSeries m_volume;
-    Series m_flowUnfiltered;
-    Series m_pressureUnfiltered;
-    Series m_volumeUnfiltered;
-    float m_volumeTotal = 0.0f;
-    int32_t m_addedSamples = 0;
     bool m_spareFlag = false;
-    int32_t m_flowUnit = 1;
-    int32_t m_sampleInterval = 0;
-    std::string m_startDateTime;
-    int32_t m_serialNumber = 0;
 };

@@ -155,7 +155,9 @@ std::string Quote(const char* first, const char* last) {
     return s + "\"";
 }
 
+// Record 0: an item of the file itself.
 std::string Of(const char* item, int record) {
+    if (record == 0) return item;
     return std::string(item) + " of record " + std::to_string(record);
 }
 
@@ -195,7 +197,7 @@ class Parser {
         int count = first;
         if (first == kWorkspaceMarker || first == kWorkspaceMarker410) {
             layout = first == kWorkspaceMarker ? Layout::V430 : Layout::V410;
-            if (!ReadNumber(count, "the record count")) return false;
+            if (!ReadNumber(count, "the record count", 0)) return false;
         }
         if (count < 0)
             return Fail(m_line, At() + "impossible record count " + std::to_string(count) + ".");
@@ -204,6 +206,8 @@ class Parser {
                                     " records but is far too short to hold them.");
         }
         m_recordCount = count;
+        // Bounded by the size check above; growing instead would need twice the room at the end.
+        m_result.records.reserve(static_cast<std::size_t>(count));
         for (int r = 1; r <= count; ++r) {
             if (!ReadRecord(layout, r)) return false;
         }
@@ -216,11 +220,11 @@ class Parser {
         if (!ReadText(title, r, "the title") || !ReadText(start, r, "the start date and time"))
             return false;
         if (layout != Layout::Oldest && !ReadText(info, r, "the annotation")) return false;
-        if (layout == Layout::V430 && !ReadNumber(serial, Of("the serial number", r))) return false;
-        if (!ReadNumber(interval, Of("the sample interval", r)) ||
-            !ReadNumber(pressureUnit, Of("the pressure unit", r)) ||
-            !ReadNumber(flowUnit, Of("the flow unit", r)) || !ReadNumber(flag, Of("the flag", r)) ||
-            !ReadNumber(samples, Of("the sample count", r)))
+        if (layout == Layout::V430 && !ReadNumber(serial, "the serial number", r)) return false;
+        if (!ReadNumber(interval, "the sample interval", r) ||
+            !ReadNumber(pressureUnit, "the pressure unit", r) ||
+            !ReadNumber(flowUnit, "the flow unit", r) || !ReadNumber(flag, "the flag", r) ||
+            !ReadNumber(samples, "the sample count", r))
             return false;
         if (samples < 0) {
             return Fail(m_line, At() + "impossible sample count " + std::to_string(samples) +
@@ -323,18 +327,19 @@ class Parser {
         return NumberStatus::Ok;
     }
 
-    bool ReadNumber(int& out, const std::string& what) {
+    // The item's name is made only for a message: per record it would cost more than the reading.
+    bool ReadNumber(int& out, const char* item, int r) {
         const char* f = nullptr;
         const char* l = nullptr;
         switch (ReadNumberLine(out, f, l)) {
         case NumberStatus::Ok:
             return true;
         case NumberStatus::Ended:
-            return Ended(what);
+            return Ended(Of(item, r));
         case NumberStatus::TooLarge:
-            return Fail(m_line, At() + what + " is too large: " + Quote(f, l) + ".");
+            return Fail(m_line, At() + Of(item, r) + " is too large: " + Quote(f, l) + ".");
         default:
-            return Fail(m_line, At() + "expected " + what + " (a whole number) but found " +
+            return Fail(m_line, At() + "expected " + Of(item, r) + " (a whole number) but found " +
                                     Quote(f, l) + ".");
         }
     }

@@ -85,6 +85,35 @@ TEST(Storage, CopiesOwnTheirSeries) {
     EXPECT_NE(a.TimePtr(), b.TimePtr());
 }
 
+// A record without texts or samples holds nothing on the heap; its parts appear as they are
+// filled, stay apart between copies, and what the plot holds outlives the record.
+TEST(Storage, EmptyRecordGrowsIntoItsOwnParts) {
+    Storage empty("", 1000, 1, false);
+    EXPECT_EQ(empty.GetTitle(), "");
+    EXPECT_EQ(empty.GetStartDateTime(), "");
+    EXPECT_EQ(empty.GetSampleCount(), 0u);
+    EXPECT_TRUE(empty.TimePtr()->empty());
+    empty.ApplyFilter(true, 2);
+    EXPECT_TRUE(empty.MeasuredFlow().empty());
+    empty.ApplyFilter(false, 2);
+
+    Storage titled = empty;
+    titled.SetTitle("pump");
+    EXPECT_EQ(empty.GetTitle(), "");
+    EXPECT_EQ(titled.GetTitle(), "pump");
+    EXPECT_EQ(titled.GetInfo(), "");
+
+    ConstSeriesPtr held;
+    {
+        Storage grown = empty;
+        grown.AddSample(1, 2, 3, 4);
+        held = grown.FlowPtr();
+        EXPECT_EQ(empty.GetSampleCount(), 0u);
+    }
+    ASSERT_EQ(held->size(), 1u);
+    EXPECT_EQ((*held)[0], 2.0f);
+}
+
 TEST(UnitTexts, FlowAndPressureTables) {
     EXPECT_STREQ(FlowTexts(1).flowAxisTitle, "Flow (Litre/min)");
     EXPECT_STREQ(FlowTexts(0).listVolumeColumn, "Volume (G)");
