@@ -1,29 +1,82 @@
 #include "data/Storage.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-Storage::Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag)
-    : m_flowUnit(flowUnit), m_sampleInterval(sampleInterval), m_spareFlag(spareFlag) {
-    SetText(&Texts::startDateTime, startDateTime);
+PackedTexts::PackedTexts(const PackedTexts& other) {
+    *this = other;
 }
 
-const std::string& Storage::NoText() {
-    static const std::string none;
-    return none;
+PackedTexts& PackedTexts::operator=(const PackedTexts& other) {
+    if (this == &other) return *this;
+    if (!other.m_block) {
+        m_block.reset();
+        return *this;
+    }
+    const std::size_t n = other.BlockSize();
+    auto block = std::make_unique<char[]>(n);
+    std::memcpy(block.get(), other.m_block.get(), n);
+    m_block = std::move(block);
+    return *this;
+}
+
+std::size_t PackedTexts::BlockSize() const {
+    std::size_t n = kFields * sizeof(uint32_t);
+    for (int f = 0; f < kFields; ++f)
+        n += Get(static_cast<Field>(f)).size();
+    return n;
+}
+
+std::string_view PackedTexts::Get(Field f) const {
+    if (!m_block) return {};
+    uint32_t lengths[kFields];
+    std::memcpy(lengths, m_block.get(), sizeof lengths);
+    std::size_t at = sizeof lengths;
+    for (int i = 0; i < f; ++i)
+        at += lengths[i];
+    return {m_block.get() + at, lengths[f]};
+}
+
+void PackedTexts::Set(Field f, std::string_view text) {
+    if (!m_block && text.empty()) return;
+    std::string_view texts[kFields];
+    for (int i = 0; i < kFields; ++i)
+        texts[i] = i == f ? text : Get(static_cast<Field>(i));
+    uint32_t lengths[kFields];
+    std::size_t total = 0;
+    for (int i = 0; i < kFields; ++i) {
+        // A text never comes near 4 GB (lines of a workspace are bounded far below).
+        lengths[i] = static_cast<uint32_t>(std::min<std::size_t>(texts[i].size(), UINT32_MAX));
+        total += lengths[i];
+    }
+    if (total == 0) {
+        m_block.reset();
+        return;
+    }
+    auto block = std::make_unique<char[]>(sizeof lengths + total);
+    std::memcpy(block.get(), lengths, sizeof lengths);
+    char* p = block.get() + sizeof lengths;
+    for (int i = 0; i < kFields; ++i) {
+        if (lengths[i] > 0) std::memcpy(p, texts[i].data(), lengths[i]);
+        p += lengths[i];
+    }
+    m_block = std::move(block);
+}
+
+Storage::Storage(const std::string& startDateTime, int sampleInterval, int flowUnit, bool spareFlag)
+    : m_flowUnit(flowUnit), m_sampleInterval(sampleInterval), m_spareFlag(spareFlag) {
+    m_texts.Set(PackedTexts::StartDateTime, startDateTime);
 }
 
 const Storage::Columns& Storage::NoColumns() {
     static const Columns none;
     return none;
-}
-
-void Storage::SetText(std::string Texts::*field, const std::string& s) {
-    if (!m_texts && s.empty()) return;
-    m_texts.Make().*field = s;
 }
 
 ConstSeriesPtr Storage::SharedSeries(Series Columns::*field) const {
@@ -66,9 +119,10 @@ void Storage::AddSample(float time, float flow, float pressure, float volume) {
     c.volume.push_back(volume);
     // A filtered record keeps its measured copies whole: switching the filter off loses nothing.
     if (m_filtered) {
-        c.flowUnfiltered.push_back(flow);
-        c.pressureUnfiltered.push_back(pressure);
-        c.volumeUnfiltered.push_back(volume);
+        Measured& m = c.measured.Make();
+        m.flow.push_back(flow);
+        m.pressure.push_back(pressure);
+        m.volume.push_back(volume);
     }
 }
 
@@ -81,9 +135,10 @@ void Storage::AppendSamples(const float* time, const float* flow, const float* p
     c.pressure.insert(c.pressure.end(), pressure, pressure + n);
     c.volume.insert(c.volume.end(), volume, volume + n);
     if (m_filtered) {
-        c.flowUnfiltered.insert(c.flowUnfiltered.end(), flow, flow + n);
-        c.pressureUnfiltered.insert(c.pressureUnfiltered.end(), pressure, pressure + n);
-        c.volumeUnfiltered.insert(c.volumeUnfiltered.end(), volume, volume + n);
+        Measured& m = c.measured.Make();
+        m.flow.insert(m.flow.end(), flow, flow + n);
+        m.pressure.insert(m.pressure.end(), pressure, pressure + n);
+        m.volume.insert(m.volume.end(), volume, volume + n);
     }
 }
 
@@ -139,9 +194,10 @@ long long Storage::GetDurationSeconds() const {
 void Storage::ApplyFilter(bool on, int halfWidth) {
     if (on && !m_filtered) {
         Columns& c = m_columns.Make();
-        c.flowUnfiltered = c.flow;
-        c.volumeUnfiltered = c.volume;
-        c.pressureUnfiltered = c.pressure;
+        Measured& m = c.measured.Make();
+        m.flow = c.flow;
+        m.volume = c.volume;
+        m.pressure = c.pressure;
         const long long n = static_cast<long long>(c.time.size());
         const long long h = halfWidth;
         Series& flow = c.flow;
@@ -164,12 +220,11 @@ void Storage::ApplyFilter(bool on, int halfWidth) {
     } else if (m_filtered && !on) {
         Columns& c = m_columns.Make();
         // Copied into the series the plot holds, then the copies are let go.
-        c.flow = c.flowUnfiltered;
-        c.volume = c.volumeUnfiltered;
-        c.pressure = c.pressureUnfiltered;
-        Series().swap(c.flowUnfiltered);
-        Series().swap(c.volumeUnfiltered);
-        Series().swap(c.pressureUnfiltered);
+        const Measured& m = *c.measured;
+        c.flow = m.flow;
+        c.volume = m.volume;
+        c.pressure = m.pressure;
+        c.measured.Reset();
         m_filtered = false;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A sample series.
@@ -38,6 +39,26 @@ template <typename T> class LazyPart {
     std::shared_ptr<T> m_p;
 };
 
+// A record's texts in one block: their lengths, then their bytes; no block while all are empty.
+// A std::string each would cost 32 bytes apiece and a heap block for any longer than 15.
+class PackedTexts {
+  public:
+    enum Field { Title, StartDateTime, Info, FlowMeasurement, PressureMeasurement, kFields };
+
+    PackedTexts() = default;
+    PackedTexts(const PackedTexts& other);
+    PackedTexts& operator=(const PackedTexts& other);
+    PackedTexts(PackedTexts&&) noexcept = default;
+    PackedTexts& operator=(PackedTexts&&) noexcept = default;
+
+    std::string_view Get(Field f) const;
+    void Set(Field f, std::string_view text);
+
+  private:
+    std::size_t BlockSize() const;
+    std::unique_ptr<char[]> m_block;
+};
+
 struct Sample {
     float time = 0;
     float flow = 0;
@@ -61,15 +82,17 @@ class Storage {
     void SetSerialNumber(int n) { m_serialNumber = n; }
     int GetSerialNumber() const { return m_serialNumber; }
 
-    const std::string& GetTitle() const { return Text(&Texts::title); }
-    void SetTitle(const std::string& s) { SetText(&Texts::title, s); }
-    const std::string& GetInfo() const { return Text(&Texts::info); }
-    void SetInfo(const std::string& s) { SetText(&Texts::info, s); }
-    const std::string& GetStartDateTime() const { return Text(&Texts::startDateTime); }
-    const std::string& GetFlowMeasurement() const { return Text(&Texts::flowMeasurement); }
-    void SetFlowMeasurement(const std::string& s) { SetText(&Texts::flowMeasurement, s); }
-    const std::string& GetPressureMeasurement() const { return Text(&Texts::pressureMeasurement); }
-    void SetPressureMeasurement(const std::string& s) { SetText(&Texts::pressureMeasurement, s); }
+    std::string GetTitle() const { return Text(PackedTexts::Title); }
+    void SetTitle(std::string_view s) { m_texts.Set(PackedTexts::Title, s); }
+    std::string GetInfo() const { return Text(PackedTexts::Info); }
+    void SetInfo(std::string_view s) { m_texts.Set(PackedTexts::Info, s); }
+    std::string GetStartDateTime() const { return Text(PackedTexts::StartDateTime); }
+    std::string GetFlowMeasurement() const { return Text(PackedTexts::FlowMeasurement); }
+    void SetFlowMeasurement(std::string_view s) { m_texts.Set(PackedTexts::FlowMeasurement, s); }
+    std::string GetPressureMeasurement() const { return Text(PackedTexts::PressureMeasurement); }
+    void SetPressureMeasurement(std::string_view s) {
+        m_texts.Set(PackedTexts::PressureMeasurement, s);
+    }
     int GetFlowUnit() const { return m_flowUnit; }
     int GetSampleInterval() const { return m_sampleInterval; }
     char GetPressureUnit() const { return m_pressureUnit; }
@@ -103,11 +126,11 @@ class Storage {
     void ApplyFilter(bool on, int halfWidth);
 
     // What was measured, whether or not the record is shown filtered (files store these).
-    const Series& MeasuredFlow() const { return m_filtered ? Cols().flowUnfiltered : Flow(); }
+    const Series& MeasuredFlow() const { return m_filtered ? Cols().measured->flow : Flow(); }
     const Series& MeasuredPressure() const {
-        return m_filtered ? Cols().pressureUnfiltered : Pressure();
+        return m_filtered ? Cols().measured->pressure : Pressure();
     }
-    const Series& MeasuredVolume() const { return m_filtered ? Cols().volumeUnfiltered : Volume(); }
+    const Series& MeasuredVolume() const { return m_filtered ? Cols().measured->volume : Volume(); }
 
     const Series& Time() const { return Cols().time; }
     const Series& Flow() const { return Cols().flow; }
@@ -120,34 +143,26 @@ class Storage {
     ConstSeriesPtr VolumePtr() const { return SharedSeries(&Columns::volume); }
 
   private:
-    struct Texts {
-        std::string title;
-        std::string startDateTime;
-        std::string info;
-        std::string flowMeasurement;
-        std::string pressureMeasurement;
+    struct Measured {
+        Series flow;
+        Series pressure;
+        Series volume;
     };
     struct Columns {
         Series time;
         Series flow;
         Series pressure;
         Series volume;
-        // What was measured, kept while the record is shown filtered.
-        Series flowUnfiltered;
-        Series pressureUnfiltered;
-        Series volumeUnfiltered;
+        // What was measured, kept only while the record is shown filtered.
+        LazyPart<Measured> measured;
     };
 
-    static const std::string& NoText();
     static const Columns& NoColumns();
     const Columns& Cols() const { return m_columns ? *m_columns : NoColumns(); }
-    void SetText(std::string Texts::*field, const std::string& s);
-    const std::string& Text(std::string Texts::*field) const {
-        return m_texts ? (*m_texts).*field : NoText();
-    }
+    std::string Text(PackedTexts::Field f) const { return std::string(m_texts.Get(f)); }
     ConstSeriesPtr SharedSeries(Series Columns::*field) const;
 
-    LazyPart<Texts> m_texts;
+    PackedTexts m_texts;
     LazyPart<Columns> m_columns;
     uint32_t m_memoryEnd = 0;
     float m_volumeTotal = 0.0f;

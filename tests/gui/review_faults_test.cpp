@@ -98,7 +98,9 @@ TEST_F(FrameTest, OpeningAnotherWorkspaceAsksForUnsavedRecordsAndClearsThePlot) 
 TEST_F(FrameTest, TheRecordListShowsAHundredThousandRecordsAsTheyAre) {
     for (int i = 0; i < 100000; ++i) {
         frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
-        frame->m_records.back().SetTitle("R" + std::to_string(i));
+        std::string title = "R"; // ("R" + to_string trips a false GCC 12 overflow warning)
+        title += std::to_string(i);
+        frame->m_records.back().SetTitle(title);
     }
     frame->RefreshRecordList();
     EXPECT_EQ(frame->m_list->GetItemCount(), 100000);
