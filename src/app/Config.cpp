@@ -64,9 +64,7 @@ wxString LiveJournalPath() {
     wxString base;
     if (!wxGetEnv("XDG_DATA_HOME", &base) || !wxIsAbsolutePath(base))
         base = wxFileName(wxGetHomeDir(), "").GetPath() + "/.local/share";
-    const wxString dir = base + "/dls";
-    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-    return wxFileName(dir, "live-capture.journal").GetFullPath();
+    return wxFileName(base + "/dls", "live-capture.journal").GetFullPath();
 }
 
 void OverrideConfigFilePath(const wxString& path) {

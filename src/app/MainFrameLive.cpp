@@ -1,4 +1,5 @@
 // Live capture: the record grows on every live-timer tick; its journal keeps it safe on disk.
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -35,6 +36,8 @@ void MainFrame::StartLiveCapture(wxCommandEvent&) {
     if (!m_journal) m_journal = std::make_unique<LiveJournal>();
     std::string error;
     const wxString journal = LiveJournalPath();
+    // The folder is made only when a capture needs it; looking for a journal never makes it.
+    wxFileName::Mkdir(wxFileName(journal).GetPath(), 0700, wxPATH_MKDIR_FULL);
     if (m_journal->Create(ToPath(journal), m_records.back(), &error))
         m_journalPending = true;
     else

@@ -27,7 +27,7 @@ wxTextCtrl* NumberText(wxWindow* parent, wxWindowID id, long style = 0) {
     return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(60, -1), wxTE_RIGHT | style);
 }
 
-wxSpinButton* ClockSpin(wxWindow* parent, wxWindowID id) {
+wxSpinButton* StepSpin(wxWindow* parent, wxWindowID id) {
     auto* spin = new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin->SetRange(-30000, 30000); // only the direction of each step matters
     return spin;
@@ -103,11 +103,11 @@ void SettingsDialog::CreateControls() {
     wxWindow* clockBox = clock->GetStaticBox();
     auto* time = new wxBoxSizer(wxHORIZONTAL);
     m_hourText = NumberText(clockBox, wxID_ANY, wxTE_READONLY);
-    m_hourSpin = ClockSpin(clockBox, ID_HOUR_SPIN);
+    m_hourSpin = StepSpin(clockBox, ID_HOUR_SPIN);
     m_minuteText = NumberText(clockBox, wxID_ANY, wxTE_READONLY);
-    m_minuteSpin = ClockSpin(clockBox, ID_MINUTE_SPIN);
+    m_minuteSpin = StepSpin(clockBox, ID_MINUTE_SPIN);
     m_secondText = NumberText(clockBox, wxID_ANY, wxTE_READONLY);
-    m_secondSpin = ClockSpin(clockBox, ID_SECOND_SPIN);
+    m_secondSpin = StepSpin(clockBox, ID_SECOND_SPIN);
     time->Add(new wxStaticText(clockBox, wxID_ANY, "Hour"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
               5);
     time->Add(m_hourText, 0, wxALIGN_CENTER_VERTICAL);
@@ -140,9 +140,7 @@ void SettingsDialog::CreateControls() {
                                 wxSize(180, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     m_rateSlider->SetTickFreq(10);
     m_rateText = NumberText(rateBox, wxID_ANY, wxTE_READONLY);
-    m_rateSpin =
-        new wxSpinButton(rateBox, ID_RATE_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    m_rateSpin->SetRange(-30000, 30000);
+    m_rateSpin = StepSpin(rateBox, ID_RATE_SPIN);
     rate->Add(m_rateSlider, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     rate->Add(m_rateText, 0, wxALIGN_CENTER_VERTICAL);
     rate->Add(m_rateSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);

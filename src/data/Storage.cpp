@@ -1,7 +1,6 @@
 #include "data/Storage.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cstdint>

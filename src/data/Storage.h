@@ -8,7 +8,6 @@
 
 // A sample series.
 using Series = std::vector<float>;
-using SeriesPtr = std::shared_ptr<Series>;
 using ConstSeriesPtr = std::shared_ptr<const Series>;
 
 // A part of a record kept on the heap only once it holds something, so that a record without

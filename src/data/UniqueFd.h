@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cerrno>
+#include <string_view>
+
 #include <unistd.h>
 
 // A file descriptor closed when it goes out of scope.
@@ -37,3 +40,21 @@ class UniqueFd {
   private:
     int m_fd = -1;
 };
+
+// Writes all of data, however many calls it takes; on failure errno says why (EIO when the
+// system wrote nothing without naming an error).
+inline bool WriteAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += static_cast<std::size_t>(n);
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}

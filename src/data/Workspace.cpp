@@ -427,22 +427,6 @@ void PutNumberLine(OutBuffer& out, long long v) {
     out.Commit(p);
 }
 
-bool WriteAll(int fd, std::string_view data, int& savedErrno) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            savedErrno = n < 0 ? errno : EIO;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records) {
@@ -505,9 +489,7 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
     }
     const int flags = fcntl(fd.Get(), F_GETFL);
     if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    LineSource source(fd.Get(), size);
-    return Parser(source).Run();
+    return ReadWorkspaceFd(fd.Get(), static_cast<uint64_t>(st.st_size), kReadChunk);
 }
 
 WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk) {
@@ -630,7 +612,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
 
     int savedErrno = 0;
     OutBuffer out([&fd, &savedErrno](std::string_view piece) {
-        return WriteAll(fd.Get(), piece, savedErrno);
+        if (WriteAll(fd.Get(), piece)) return true;
+        savedErrno = errno;
+        return false;
     });
     produce(out);
     bool ok = out.Finish();

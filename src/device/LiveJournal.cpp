@@ -12,19 +12,6 @@ namespace {
 
 constexpr const char* kMagic = "DLS live journal 1";
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Header fields, one per line, texts last so that they may hold blanks.
 std::string Header(const Storage& r) {
     std::ostringstream out;

@@ -19,7 +19,7 @@ class LiveJournal {
     bool Create(const std::string& path, const Storage& record, std::string* error = nullptr);
     // Appends the samples and flushes them to the disk; the cost follows the new samples only.
     bool Append(std::span<const RawSample> samples);
-    // Closes the file; the journal stays on disk until Remove.
+    // Closes the file; the journal stays on disk until the program removes it.
     void Close() { m_fd.Reset(); }
     bool IsOpen() const { return m_fd.Valid(); }
 
