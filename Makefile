@@ -3,6 +3,11 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(or $(DLS_WERROR),OFF)
 BUILD := build
 ASAN_BUILD := build-asan
+# ccache shares object files between rebuilds and between checkouts of the same tree.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE),)
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
@@ -12,7 +17,7 @@ deps:
 	@bash scripts/deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLS_WERROR=$(WERROR) > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLS_WERROR=$(WERROR) $(LAUNCHER) > /dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -39,7 +44,7 @@ test-release: build
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDLS_SANITIZE=ON -DDLS_BENCH=OFF \
-	      -DDLS_WERROR=$(WERROR) > /dev/null
+	      -DDLS_WERROR=$(WERROR) $(LAUNCHER) > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
