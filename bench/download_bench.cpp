@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "SimMeter.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 #include "device/MeterWorkflow.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "data/CsvExport.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace {
 

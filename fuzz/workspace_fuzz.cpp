@@ -12,7 +12,7 @@
 
 #include "data/FastFormat.h"
 #include "data/SampleLine.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace {
 

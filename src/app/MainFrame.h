@@ -167,6 +167,10 @@ class MainFrame : public wxFrame {
     void PrintPlot(wxCommandEvent& event);
     void CaptureImage(wxCommandEvent& event);
 
+    // Read access for code outside the record handlers.
+    const std::vector<Storage>& Records() const { return m_records; }
+    int PlottedRecord() const { return m_plottedRecord; }
+
     // --- state, in the order of the window's field table ---
     int m_plottedRecord = -1;
     bool m_saved = false;

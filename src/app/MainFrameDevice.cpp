@@ -11,7 +11,7 @@
 #include "app/RecordListView.h"
 #include "app/SettingsDialog.h"
 #include "app/WxText.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 #include "device/MeterWorkflow.h"
 #include "device/VornUSB.h"
 #include "widgets/LevelBar.h"

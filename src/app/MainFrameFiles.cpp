@@ -8,7 +8,7 @@
 #include "app/RecordListView.h"
 #include "app/WxText.h"
 #include "data/CsvExport.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/FastFormat.h"
 #include "data/TextEncoding.h"
 #include "data/UnitTexts.h"
-#include "data/Workspace.h"
+#include "data/AtomicFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "SimMeter.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 #include "device/MeterWorkflow.h"
 #include "device/VornUSB.h"
 

@@ -6,7 +6,7 @@
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 #include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace fs = std::filesystem;
 

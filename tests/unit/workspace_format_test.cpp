@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/CsvExport.h"
-#include "data/Workspace.h"
+#include "data/WorkspaceFile.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +53,3 @@ std::string WorkspaceCompletePath(const std::string& chosen);
 // True when stored holds exactly what a workspace file of records holds: the same record count,
 // sample counts and every sample value as written (six decimals) and read back.
 bool HoldsSameSamples(const std::vector<Storage>& records, const std::vector<Storage>& stored);
-
-// Replaces the file at path with what produce writes into the buffer, never leaving it half
-// written: the bytes go to a temporary file in the same folder, which is flushed to disk and
-// renamed over path only when everything was written. On failure returns false, sets *error
-// (when given), removes the temporary file and leaves any old file untouched.
-bool WriteFileAtomically(const std::string& path, const std::function<void(OutBuffer&)>& produce,
-                         std::string* error);
