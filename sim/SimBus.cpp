@@ -67,7 +67,23 @@ void Bus::Impl::Clear() {
     failOpen = 0;
     unplugAt.reset();
     unplugAfter.reset();
+    directoryTriggers.clear();
     nextAddress = 2;
+}
+
+void Bus::Impl::CountDirectoryRead(size_t meterIndex) {
+    // Taken out first: an action may add triggers or devices.
+    std::vector<DirectoryTrigger> due;
+    for (auto it = directoryTriggers.begin(); it != directoryTriggers.end();) {
+        if (--it->reads == 0) {
+            due.push_back(std::move(*it));
+            it = directoryTriggers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (DirectoryTrigger& t : due)
+        t.action(Bus::Instance(), meterIndex);
 }
 
 void Bus::Impl::CheckScheduledUnplug() {
@@ -142,6 +158,12 @@ int Bus::Impl::Transfer(uint32_t id, const Setup& s, uint8_t* data, unsigned tim
     p.result = result;
     LogPacket(p);
     packets.push_back(std::move(p));
+    // A read that reaches the top of memory has read (the end of) the directory.
+    constexpr uint32_t kTop = 0x1FFFF;
+    const uint32_t address = (uint32_t{s.index & 0xFFu} << 16) | s.value;
+    if (in && d->meter && s.request == 23 && result > 0 &&
+        address + static_cast<uint32_t>(result) == kTop && !directoryTriggers.empty())
+        CountDirectoryRead(static_cast<size_t>(d->meterIndex));
     return result;
 }
 
@@ -269,6 +291,10 @@ void Bus::Hostile(uint32_t seed) {
     uint32_t n = 0;
     for (Impl::Device& d : m_impl->devices)
         if (d.meter) d.meter->MakeHostile(seed + n++);
+}
+
+void Bus::AfterDirectoryReads(size_t reads, std::function<void(Bus&, size_t)> action) {
+    m_impl->directoryTriggers.push_back({reads == 0 ? 1 : reads, std::move(action)});
 }
 
 void Bus::SetTimeSource(std::function<double()> now) {

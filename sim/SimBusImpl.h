@@ -46,6 +46,12 @@ struct Bus::Impl {
     int failOpen = 0;
     std::optional<std::pair<double, size_t>> unplugAt;
     std::optional<std::pair<size_t, size_t>> unplugAfter; // packet count, meter index
+    struct DirectoryTrigger {
+        size_t reads = 0; // left before the action
+        std::function<void(Bus&, size_t)> action;
+    };
+    std::vector<DirectoryTrigger> directoryTriggers;
+    void CountDirectoryRead(size_t meterIndex);
 
     double Now() const;
     void Clear();

@@ -475,35 +475,42 @@ void Meter::SetCalibration(uint8_t zero, uint8_t scaleWhole, uint8_t scaleHundre
 
 void Meter::SetRecordings(const std::vector<Recording>& recordings) {
     auto& mem = m_impl->memory;
-    const size_t settings = SettingsSize();
-    std::fill(mem.begin() + static_cast<long>(settings), mem.end(), 0xFF);
-    uint32_t address = static_cast<uint32_t>(settings);
-    uint16_t n = 0;
-    for (const Recording& r : recordings) {
-        // A full memory ends logging: what does not fit beside its directory entry is lost.
-        const uint32_t entry = kTop - 9u * (n + 1u);
-        if (entry < address || (entry - address) / 3 == 0) break;
-        const size_t take = std::min<size_t>(r.samples.size(), (entry - address) / 3);
-        for (size_t i = 0; i < take; ++i) {
-            const auto [flow, pressure] = r.samples[i];
-            mem[address++] = static_cast<uint8_t>(flow);
-            mem[address++] =
-                static_cast<uint8_t>(((flow >> 8) & 0x3F) | (((pressure >> 8) & 3) << 6));
-            mem[address++] = static_cast<uint8_t>(pressure);
-        }
-        const uint8_t bytes[] = {ToBcd(r.second),
-                                 ToBcd(r.minute),
-                                 ToBcd(r.hour),
-                                 ToBcd(r.day),
-                                 ToBcd(r.month),
-                                 ToBcd(r.year - 2000),
-                                 static_cast<uint8_t>(address),
-                                 static_cast<uint8_t>(address >> 8),
-                                 static_cast<uint8_t>(address >> 16)};
-        std::copy(std::begin(bytes), std::end(bytes), mem.begin() + entry);
-        ++n;
+    std::fill(mem.begin() + static_cast<long>(SettingsSize()), mem.end(), 0xFF);
+    m_impl->Put16(2, 0);
+    for (const Recording& r : recordings)
+        if (!AppendRecording(r)) break;
+}
+
+bool Meter::AppendRecording(const Recording& r) {
+    auto& mem = m_impl->memory;
+    const uint16_t n = m_impl->Get16(2);
+    uint32_t address = static_cast<uint32_t>(SettingsSize());
+    if (n > 0) {
+        const uint32_t newest = kTop - 9u * n + 6; // the newest entry's end address
+        address = mem[newest] | mem[newest + 1] << 8 | mem[newest + 2] << 16;
     }
-    m_impl->Put16(2, n);
+    // A full memory ends logging: what does not fit beside its directory entry is lost.
+    const uint32_t entry = kTop - 9u * (n + 1u);
+    if (entry < address || (entry - address) / 3 == 0) return false;
+    const size_t take = std::min<size_t>(r.samples.size(), (entry - address) / 3);
+    for (size_t i = 0; i < take; ++i) {
+        const auto [flow, pressure] = r.samples[i];
+        mem[address++] = static_cast<uint8_t>(flow);
+        mem[address++] = static_cast<uint8_t>(((flow >> 8) & 0x3F) | (((pressure >> 8) & 3) << 6));
+        mem[address++] = static_cast<uint8_t>(pressure);
+    }
+    const uint8_t bytes[] = {ToBcd(r.second),
+                             ToBcd(r.minute),
+                             ToBcd(r.hour),
+                             ToBcd(r.day),
+                             ToBcd(r.month),
+                             ToBcd(r.year - 2000),
+                             static_cast<uint8_t>(address),
+                             static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(address >> 16)};
+    std::copy(std::begin(bytes), std::end(bytes), mem.begin() + entry);
+    m_impl->Put16(2, static_cast<uint16_t>(n + 1));
+    return true;
 }
 
 uint16_t Meter::FileCount() const {

@@ -59,6 +59,9 @@ class Meter {
 
     // Rewrites sample data and directory from these recordings (oldest first).
     void SetRecordings(const std::vector<Recording>& recordings);
+    // Logs one more recording after the others, as automatic logging does; false when the
+    // memory is full.
+    bool AppendRecording(const Recording& recording);
     uint16_t FileCount() const;
 
     // Status block inputs.
@@ -131,6 +134,9 @@ class Bus {
     void UnplugAt(double when, size_t meterIndex = 0);
     // Hostile contents: random settings block, directory and live blocks from this seed.
     void Hostile(uint32_t seed);
+    // Runs action once a meter's directory (the memory just below the top) has been read this
+    // many times: what a meter does between a download and the erase that follows it.
+    void AfterDirectoryReads(size_t reads, std::function<void(Bus&, size_t meterIndex)> action);
 
     // Seconds since the epoch, as the meter's clock and live sampling see it.
     void SetTimeSource(std::function<double()> now);

@@ -7,6 +7,11 @@
 //   clock 2024-06-14 07:42:10           set the meter's clock
 //   recording 2024-06-14 07:42:10 shower 480    tap, shower or irrigation, seconds long
 //   fail 23 [times] | timeout 21 [times] | hostile 1234 | unplug-after 30
+//   log-after-reads 1 2024-06-14 09:00:00 tap 60   once the directory was read this many times,
+//                                       the meter logs this recording (as between a download
+//                                       and the erase that follows it)
+//   swap-in-after-reads 1               the meter added last starts unplugged and, once the
+//                                       directory was read this many times, replaces the others
 //
 // Settings lines apply to the meter added last. '#' starts a comment.
 #include <cstdio>
@@ -93,9 +98,9 @@ bool LoadFile(Bus& bus, std::istream& in) {
             ++lineNumber;
             if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
             std::istringstream words(line);
-            std::string key, a, b, c, d;
+            std::string key, a, b, c, d, e;
             if (!(words >> key)) continue;
-            words >> a >> b >> c >> d;
+            words >> a >> b >> c >> d >> e;
             if (key == "scenario") {
                 if (!LoadNamed(bus, a)) throw std::invalid_argument("unknown scenario");
                 meter = bus.MeterCount() ? &bus.meter(bus.MeterCount() - 1) : nullptr;
@@ -127,6 +132,26 @@ bool LoadFile(Bus& bus, std::istream& in) {
                 continue;
             }
             if (!meter) throw std::invalid_argument("no meter yet");
+            if (key == "log-after-reads") {
+                DateTime t;
+                const auto shape = ShapeByName(d);
+                if (!ParseDateTime(b, c, t) || !shape) throw std::invalid_argument("bad recording");
+                const Recording r = MakeEvent(*shape, t, static_cast<int>(Number(e)),
+                                              PeriodMs(meter->Reload()), CalibrationOf(*meter));
+                bus.AfterDirectoryReads(static_cast<size_t>(Number(a)),
+                                        [meter, r](Bus&, size_t) { meter->AppendRecording(r); });
+                continue;
+            }
+            if (key == "swap-in-after-reads") {
+                const size_t index = bus.MeterCount() - 1;
+                bus.Unplug(index);
+                bus.AfterDirectoryReads(static_cast<size_t>(Number(a)), [index](Bus& b, size_t) {
+                    for (size_t i = 0; i < b.MeterCount(); ++i)
+                        if (i != index) b.Unplug(i);
+                    b.Plug(index);
+                });
+                continue;
+            }
             if (key == "reload")
                 meter->SetReload(static_cast<uint16_t>(Number(a)));
             else if (key == "unit")

@@ -1,14 +1,20 @@
 #include "app/Config.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+
+#include "data/AtomicFile.h"
+#include "data/UniqueFd.h"
 
 uint8_t g_flowUnitsMetric = 1;
 char g_pressureUnit = 'b';
@@ -52,6 +58,10 @@ wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir) {
 namespace {
 wxString g_configPathOverride;
 wxString g_journalPathOverride;
+wxString g_journalFolderOverride;
+
+// Four numbers take a few bytes; a file this long is not ours.
+constexpr size_t kMaxConfigBytes = 4096;
 } // namespace
 
 void OverrideLiveJournalPath(const wxString& path) {
@@ -65,6 +75,15 @@ wxString LiveJournalPath() {
     if (!wxGetEnv("XDG_DATA_HOME", &base) || !wxIsAbsolutePath(base))
         base = wxFileName(wxGetHomeDir(), "").GetPath() + "/.local/share";
     return wxFileName(base + "/dls", "live-capture.journal").GetFullPath();
+}
+
+void OverrideLiveJournalFolder(const wxString& folder) {
+    g_journalFolderOverride = folder;
+}
+
+wxString LiveJournalFolder() {
+    if (!g_journalFolderOverride.empty()) return g_journalFolderOverride;
+    return wxFileName(LiveJournalPath()).GetPath();
 }
 
 void OverrideConfigFilePath(const wxString& path) {
@@ -91,15 +110,27 @@ void ApplyConfig(const ConfigValues& v) {
     g_showTipsAtStartup = v.showTipsAtStartup;
 }
 
-void LoadConfig(const wxString& path) {
-    std::ifstream in(path.fn_str());
-    if (!in) {
-        ApplyConfig(ConfigValues{});
-        return;
+std::optional<std::string> ReadConfigText(const std::string& path) {
+    // Non-blocking open: a pipe without a writer would wait for ever.
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string text(kMaxConfigBytes, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(fd.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    ApplyConfig(ParseConfig(text.str()));
+    text.resize(got);
+    return text;
+}
+
+void LoadConfig(const wxString& path) {
+    const std::optional<std::string> text = ReadConfigText(std::string(path.fn_str()));
+    ApplyConfig(text ? ParseConfig(*text) : ConfigValues{});
 }
 
 bool SaveConfig(const wxString& path) {
@@ -110,11 +141,10 @@ bool SaveConfig(const wxString& path) {
         wxLogNull quiet;
         const wxFileName file(path);
         if (!file.DirExists()) file.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << FormatConfig(CurrentConfig());
-            saved = static_cast<bool>(out.flush());
-        }
+        // Replaced whole: never half written, and a pipe at the path cannot hold the exit up.
+        const std::string text = FormatConfig(CurrentConfig());
+        saved = WriteFileAtomically(
+            std::string(path.fn_str()), [&text](OutBuffer& out) { out.Put(text); }, nullptr);
     }
     if (!saved) wxLogVerbose("The settings could not be saved in %s.", path);
     return saved;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,17 @@ wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir);
 wxString LiveJournalPath();
 // Tests keep their journals apart; empty restores the normal place.
 void OverrideLiveJournalPath(const wxString& path);
+// The folder of the per-capture journals (a JournalStore's): the folder LiveJournalPath is in,
+// so that a journal an older version left behind is offered back too.
+wxString LiveJournalFolder();
+void OverrideLiveJournalFolder(const wxString& folder);
 
 ConfigValues CurrentConfig();
 void ApplyConfig(const ConfigValues& values);
-// Missing or unreadable file: defaults, no message.
+// Missing or unreadable file: defaults, no message. Only a regular file is read, and only its
+// first few kilobytes: a pipe or a device at the path never holds start-up up.
 void LoadConfig(const wxString& path);
+// The text of the file as LoadConfig reads it; none when it is not a readable regular file.
+std::optional<std::string> ReadConfigText(const std::string& path);
 // Failure is silent: the next run reads the old file or the defaults.
 bool SaveConfig(const wxString& path);

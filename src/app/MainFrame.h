@@ -112,10 +112,8 @@ class MainFrame : public wxFrame {
     void DownloadAll(wxCommandEvent& event);
     void ClearDeviceMemory(wxCommandEvent& event);
     void ReportUsbFailure();
+    void ReportUsbFailure(const std::string& text, const std::string& detail);
     void PollDeviceStatus(wxTimerEvent& event);
-    // After a download that was saved: erase the meter only when the file holds the download
-    // and the meter attached is the one it came from.
-    void OfferEraseAfterDownload(const struct MeterSettings& downloaded);
     void ShowDeviceSettings(wxCommandEvent& event);
 
     // --- data/: record list, editing, workspace files, filter, spreadsheet export ---

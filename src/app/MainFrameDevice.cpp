@@ -11,7 +11,7 @@
 #include "app/RecordListView.h"
 #include "app/SettingsDialog.h"
 #include "app/WxText.h"
-#include "data/WorkspaceFile.h"
+#include "device/DownloadFlow.h"
 #include "device/MeterWorkflow.h"
 #include "device/VornUSB.h"
 #include "widgets/LevelBar.h"
@@ -22,15 +22,12 @@ wxColour ToColour(Rgb c) {
     return wxColour(c.r, c.g, c.b);
 }
 
-// Directory entries left out of a download, at most a screenful of them.
-wxString ProblemsText(const std::vector<std::string>& problems) {
-    wxString text = "Not everything in the meter's directory could be downloaded:\n";
-    const size_t shown = std::min<size_t>(problems.size(), 10);
-    for (size_t i = 0; i < shown; ++i)
-        text << "\n" << wxString::FromUTF8(problems[i]);
-    if (problems.size() > shown)
-        text << wxString::Format("\n... and %zu more.", problems.size() - shown);
-    return text;
+// The erase warning. Cancel is the default: Enter must never erase a meter whose warning the
+// user did not read.
+bool AskErase(wxWindow* parent, const std::string& text) {
+    wxMessageDialog ask(parent, wxString::FromUTF8(text), "Warning: Erase Data",
+                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    return ask.ShowModal() == wxID_OK;
 }
 
 } // namespace
@@ -43,84 +40,68 @@ void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
 void MainFrame::DownloadAll(wxCommandEvent& event) {
     // A download replaces the records: unsaved ones are saved or given up first.
     if (!ConfirmReplaceRecords()) return;
-    MeterWorkflow meter(*m_device);
-    int version = 0;
-    const std::optional<MeterSettings> settings = meter.ReadSettings(version);
-    g_firmwareVersion = version;
-    if (!settings) {
-        ReportUsbFailure();
-        return;
-    }
-    g_flowUnitsMetric = settings->block.Litres() ? 1 : 0;
-    g_pressureUnit = settings->block.pressureUnit;
-
-    wxProgressDialog progress("Loading...",
-                              wxString::Format("Loading %d Files from DLS Memory. Please Wait... ",
-                                               static_cast<int>(settings->block.fileCount)),
-                              100, nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    progress.Pulse();
-    DownloadResult result = meter.DownloadRecordings(*settings, [&progress] { progress.Pulse(); });
-    if (!result.Ok()) {
-        progress.Hide();
-        ReportUsbFailure();
-        return;
-    }
-    ReplaceRecords(std::move(result.records));
-    RefreshRecordList();
-    m_saved = false;
-    if (!result.problems.empty()) wxMessageBox(ProblemsText(result.problems), "Message", wxOK);
-
-    if (wxMessageBox("Save files to computer drive?", "Save new data?",
-                     wxYES_NO | wxICON_INFORMATION) == wxYES)
+    std::unique_ptr<wxProgressDialog> progress;
+    DownloadCallbacks cb;
+    cb.settingsRead = [](int version, const SettingsBlock* block) {
+        g_firmwareVersion = version;
+        if (!block) return;
+        g_flowUnitsMetric = block->Litres() ? 1 : 0;
+        g_pressureUnit = block->pressureUnit;
+    };
+    cb.progressStart = [&progress](unsigned files) {
+        progress = std::make_unique<wxProgressDialog>(
+            "Loading...",
+            wxString::Format("Loading %u Files from DLS Memory. Please Wait... ", files), 100,
+            nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    };
+    cb.pulse = [&progress] {
+        if (progress) progress->Pulse();
+    };
+    cb.progressEnd = [&progress] { progress.reset(); };
+    cb.takeRecords = [this](std::vector<Storage> records) {
+        ReplaceRecords(std::move(records));
+        RefreshRecordList();
+        m_saved = false;
+    };
+    cb.askSave = [] {
+        return wxMessageBox(kSaveQuestion, "Save new data?", wxYES_NO | wxICON_INFORMATION) ==
+               wxYES;
+    };
+    cb.save = [this, &event]() -> std::optional<std::string> {
         SaveWorkspaceAs(event);
-    if (m_saved) OfferEraseAfterDownload(*settings);
-}
-
-void MainFrame::OfferEraseAfterDownload(const MeterSettings& downloaded) {
-    // Erasing is offered only for data that is safely on disk: the file read back must hold
-    // exactly the records just downloaded.
-    const WorkspaceReadResult back = ReadWorkspaceFile(ToPath(m_fileName));
-    if (!back.ok || !HoldsSameSamples(m_records, back.records)) {
-        wxMessageBox(wxString::Format("The file \"%s\" does not hold the downloaded data. The "
-                                      "meter's memory is not offered for erasing.",
-                                      m_fileName),
-                     "Message", wxOK | wxICON_WARNING, this);
-        return;
-    }
-    const wxString before = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-    SetStatusText(wxString::Format("The downloaded data is saved in %s", m_fileName), 0);
-    const int answer = wxMessageBox("Select OK to erase ALL data on DLS-2 Device ",
-                                    "Warning: Erase Data", wxOK | wxCANCEL, this);
-    SetStatusText(before, 0);
-    if (answer != wxOK) return;
-
-    MeterWorkflow meter(*m_device);
-    switch (meter.CompareMeter(downloaded)) {
-    case MeterMatch::Same:
-        if (!meter.Erase()) ReportUsbFailure();
-        break;
-    case MeterMatch::Different:
-        wxMessageBox("A different meter is attached now: its memory was not erased.", "Message",
-                     wxOK | wxICON_WARNING, this);
-        break;
-    case MeterMatch::Unreachable:
-        ReportUsbFailure();
-        break;
-    }
+        if (!m_saved) return std::nullopt;
+        return ToPath(m_fileName);
+    };
+    cb.askErase = [this](const std::string& text) {
+        const wxString before = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+        SetStatusText(wxString::Format("The downloaded data is saved in %s", m_fileName), 0);
+        const bool erase = AskErase(this, text);
+        SetStatusText(before, 0);
+        return erase;
+    };
+    cb.message = [this](const std::string& text) {
+        wxMessageBox(wxString::FromUTF8(text), "Message", wxOK | wxICON_WARNING, this);
+    };
+    cb.error = [this](const std::string& text, const std::string& detail) {
+        ReportUsbFailure(text, detail);
+    };
+    RunDownload(*m_device, cb);
 }
 
 void MainFrame::ClearDeviceMemory(wxCommandEvent&) {
-    if (wxMessageBox("Select OK to erase ALL data on DLS-2 Device ", "Warning: Erase Data",
-                     wxOK | wxCANCEL, this) != wxOK)
-        return;
+    if (!AskErase(this, kEraseQuestion)) return;
     if (!MeterWorkflow(*m_device).Erase()) ReportUsbFailure();
 }
 
 void MainFrame::ReportUsbFailure() {
+    const std::string detail = m_device->LastError();
+    ReportUsbFailure(MeterWorkflow(*m_device).FailureText(), detail);
+}
+
+void MainFrame::ReportUsbFailure(const std::string& text, const std::string& detail) {
     // The transport's own word first (verbose log), then the fixed text for the user.
-    if (!m_device->LastError().empty())
-        wxLogVerbose("USB: %s", wxString::FromUTF8(m_device->LastError()));
-    wxLogError("%s", wxString::FromUTF8(MeterWorkflow(*m_device).FailureText()));
+    if (!detail.empty()) wxLogVerbose("USB: %s", wxString::FromUTF8(detail));
+    wxLogError("%s", wxString::FromUTF8(text));
 }
 
 void MainFrame::PollDeviceStatus(wxTimerEvent&) {

@@ -1,45 +1,40 @@
 #include "device/LiveJournal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kMagic = "DLS live journal 1";
+constexpr std::string_view kMagic = "DLS live journal 1";
+// No line of a journal is anywhere near this long; a longer one is damage.
+constexpr size_t kMaxLine = 4096;
 
-// Header fields, one per line, texts last so that they may hold blanks.
-std::string Header(const Storage& r) {
+std::string WithoutCr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return std::string(line);
+}
+
+} // namespace
+
+std::string JournalHeader(const Storage& r, int64_t createdMicros) {
     std::ostringstream out;
     out << kMagic << '\n'
         << r.GetSampleInterval() << ' ' << r.GetFlowUnit() << ' ' << int(r.GetPressureOffset())
         << ' ' << int(r.GetPressureGainWhole()) << ' ' << int(r.GetPressureGainHundredths()) << ' '
-        << int(static_cast<unsigned char>(r.GetPressureUnit())) << ' ' << r.GetSerialNumber()
-        << '\n'
+        << int(static_cast<unsigned char>(r.GetPressureUnit())) << ' ' << r.GetSerialNumber() << ' '
+        << createdMicros << '\n'
         << r.GetStartDateTime() << '\n'
         << r.GetTitle() << '\n';
     return out.str();
 }
 
-} // namespace
-
-bool LiveJournal::Create(const std::string& path, const Storage& record, std::string* error) {
-    m_fd.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!m_fd.Valid() || !WriteAll(m_fd.Get(), Header(record)) || fdatasync(m_fd.Get()) != 0) {
-        if (error) *error = std::strerror(errno);
-        m_fd.Reset();
-        return false;
-    }
-    return true;
-}
-
-bool LiveJournal::Append(std::span<const RawSample> samples) {
-    if (!m_fd.Valid()) return false;
-    if (samples.empty()) return true;
+std::string JournalSampleLines(std::span<const RawSample> samples) {
     std::string text;
     text.reserve(samples.size() * 12);
     char line[24];
@@ -47,43 +42,136 @@ bool LiveJournal::Append(std::span<const RawSample> samples) {
         const int n = std::snprintf(line, sizeof line, "%u %u\n", s.flow, s.pressure);
         text.append(line, static_cast<size_t>(n));
     }
-    return WriteAll(m_fd.Get(), text) && fdatasync(m_fd.Get()) == 0;
+    return text;
+}
+
+void JournalParser::Fail(std::string why, bool header) {
+    (header ? m_unreadable : m_damaged) = true;
+    m_problem = std::move(why);
+    m_partial.clear();
+}
+
+void JournalParser::Feed(std::string_view bytes) {
+    while (!bytes.empty() && !Done()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (m_partial.size() + piece.size() > kMaxLine) {
+            Fail("line " + std::to_string(m_line + 1) + " is too long", m_line < 4);
+            return;
+        }
+        if (end == std::string_view::npos) {
+            m_partial.append(piece);
+            return;
+        }
+        if (m_partial.empty()) {
+            Line(piece);
+        } else {
+            m_partial.append(piece);
+            const std::string line = std::move(m_partial);
+            m_partial.clear();
+            Line(line);
+        }
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void JournalParser::Finish() {
+    m_partial.clear(); // cut short by the crash the journal is there for
+    if (!m_record && !m_unreadable) Fail("its header is incomplete", true);
+}
+
+void JournalParser::Line(std::string_view line) {
+    const size_t index = m_line++;
+    if (index == 0) {
+        if (WithoutCr(line) != kMagic) Fail("it is not a live journal", true);
+        return;
+    }
+    if (index == 1) {
+        m_numbers = WithoutCr(line);
+        return;
+    }
+    if (index == 2) {
+        m_start = WithoutCr(line);
+        return;
+    }
+    if (index == 3) {
+        long long interval = 0, flowUnit = 0, offset = 0, whole = 0, hundredths = 0, unit = 0,
+                  serial = 0, created = 0;
+        std::istringstream fields(m_numbers);
+        if (!(fields >> interval >> flowUnit >> offset >> whole >> hundredths >> unit >> serial) ||
+            interval <= 0 || interval > 1000000 || flowUnit < 0 || flowUnit > 1 || offset < 0 ||
+            offset > 255 || whole < 0 || whole > 255 || hundredths < 0 || hundredths > 255 ||
+            (unit != 'p' && unit != 'b') || serial < 0 || serial > 65535) {
+            Fail("its header is damaged", true);
+            return;
+        }
+        if (fields >> created) m_created = created; // older journals carry no creation time
+        m_record.emplace(m_start, static_cast<int>(interval), static_cast<int>(flowUnit), false);
+        m_record->SetCalibration(static_cast<uint8_t>(offset), static_cast<uint8_t>(whole),
+                                 static_cast<uint8_t>(hundredths), static_cast<char>(unit));
+        m_record->SetSerialNumber(static_cast<int>(serial));
+        m_record->SetTitle(WithoutCr(line));
+        return;
+    }
+    // "flow pressure": two decimal numbers in range, one blank between them.
+    unsigned flow = 0, pressure = 0;
+    const char* p = line.data();
+    const char* end = line.data() + line.size();
+    auto [afterFlow, e1] = std::from_chars(p, end, flow);
+    bool ok = e1 == std::errc() && afterFlow < end && *afterFlow == ' ';
+    if (ok) {
+        auto [afterPressure, e2] = std::from_chars(afterFlow + 1, end, pressure);
+        ok = e2 == std::errc() && afterPressure == end && flow <= 0x3FFF && pressure <= 0x3FF;
+    }
+    if (!ok) {
+        Fail("line " + std::to_string(index + 1) + " and everything after it is damaged", false);
+        return;
+    }
+    m_record->AddRawSample(static_cast<int32_t>(flow), static_cast<int32_t>(pressure));
+}
+
+bool LiveJournal::Create(const std::string& path, const Storage& record, std::string* error) {
+    // Never through a symbolic link, never blocking on a pipe, and only ever a regular file.
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    const bool regular = fd.Valid() && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
+    if (fd.Valid() && !regular) errno = EINVAL;
+    if (!regular || ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), JournalHeader(record, 0)) ||
+        fdatasync(fd.Get()) != 0) {
+        if (error) *error = regular || !fd.Valid() ? std::strerror(errno) : "not a regular file";
+        m_fd.Reset();
+        return false;
+    }
+    m_fd = std::move(fd);
+    return true;
+}
+
+bool LiveJournal::Append(std::span<const RawSample> samples) {
+    if (!m_fd.Valid()) return false;
+    if (samples.empty()) return true;
+    return WriteAll(m_fd.Get(), JournalSampleLines(samples)) && fdatasync(m_fd.Get()) == 0;
 }
 
 std::optional<Storage> ReadLiveJournal(const std::string& path, std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<Storage> {
-        if (error) *error = why;
+    auto fail = [error](std::string why) -> std::optional<Storage> {
+        if (error) *error = std::move(why);
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("it cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream lines(text);
-    std::string magic, numbers, start, title;
-    if (!std::getline(lines, magic) || magic != kMagic) return fail("it is not a live journal");
-    if (!std::getline(lines, numbers) || !std::getline(lines, start) || !std::getline(lines, title))
-        return fail("its header is incomplete");
-    int interval = 0, flowUnit = 0, offset = 0, whole = 0, hundredths = 0, unit = 0, serial = 0;
-    std::istringstream fields(numbers);
-    if (!(fields >> interval >> flowUnit >> offset >> whole >> hundredths >> unit >> serial) ||
-        interval <= 0 || offset < 0 || offset > 255 || whole < 0 || whole > 255 || hundredths < 0 ||
-        hundredths > 255 || (unit != 'p' && unit != 'b'))
-        return fail("its header is damaged");
-    Storage record(start, interval, flowUnit, false);
-    record.SetCalibration(static_cast<uint8_t>(offset), static_cast<uint8_t>(whole),
-                          static_cast<uint8_t>(hundredths), static_cast<char>(unit));
-    record.SetSerialNumber(serial);
-    record.SetTitle(title);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // A last line without its end was cut by the crash the journal is there for.
-        if (lines.eof()) break;
-        unsigned flow = 0, pressure = 0;
-        char extra = 0;
-        if (std::sscanf(line.c_str(), "%u %u %c", &flow, &pressure, &extra) != 2 || flow > 0x3FFF ||
-            pressure > 0x3FF)
-            return fail("a sample line is damaged");
-        record.AddRawSample(static_cast<int32_t>(flow), static_cast<int32_t>(pressure));
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || fstat(fd.Get(), &st) != 0) return fail("it cannot be opened");
+    if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
+    JournalParser parser;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("it cannot be read");
+        if (n == 0) break;
+        parser.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        if (parser.Done()) break;
     }
-    return record;
+    parser.Finish();
+    if (parser.Unreadable() || parser.Damaged()) return fail(parser.Problem());
+    return parser.Record();
 }

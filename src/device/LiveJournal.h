@@ -4,10 +4,20 @@
 // and every raw sample in the order it arrived, flushed to the disk on every tick before the
 // samples are shown. A crash, a killed process or a power cut then loses nothing that was on
 // the screen: the next start offers the journal back as a record.
+//
+// Text: "DLS live journal 1", a line of numbers (interval, flow unit, pressure zero, scale whole
+// part, scale hundredths, pressure unit code, serial number and, optionally, when the journal
+// was created in microseconds since 1970), the start text, the title, then one "flow pressure"
+// line per sample.
+//
+// JournalStore (device/JournalStore.h) keeps one such file per capture; LiveJournal below is
+// the older single-file writer.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "data/Storage.h"
 #include "data/UniqueFd.h"
@@ -15,7 +25,8 @@
 
 class LiveJournal {
   public:
-    // Creates (or replaces) the journal with the header of this new, empty record.
+    // Creates (or replaces) the journal with the header of this new, empty record. Only a
+    // regular file is replaced: never what a symbolic link points at, never a pipe or device.
     bool Create(const std::string& path, const Storage& record, std::string* error = nullptr);
     // Appends the samples and flushes them to the disk; the cost follows the new samples only.
     bool Append(std::span<const RawSample> samples);
@@ -31,3 +42,41 @@ class LiveJournal {
 // cut short by a crash is left out; anything else that does not read is refused (error says
 // why) and the file is left as it is.
 std::optional<Storage> ReadLiveJournal(const std::string& path, std::string* error = nullptr);
+
+// ---- the text, for the writers and readers ----
+
+std::string JournalHeader(const Storage& record, int64_t createdMicros);
+std::string JournalSampleLines(std::span<const RawSample> samples);
+
+// Reads journal text as it comes, in pieces of any size. Samples are taken up to the first
+// line that does not read; what follows it counts as damaged. A last line without its line end
+// was cut by a crash and is left out without counting as damage.
+class JournalParser {
+  public:
+    void Feed(std::string_view bytes);
+    void Finish();
+
+    // The header read: the record with every sample taken so far. None while the header is
+    // incomplete or when it is damaged (Unreadable then).
+    const std::optional<Storage>& Record() const { return m_record; }
+    Storage TakeRecord() { return std::move(*m_record); }
+    bool Unreadable() const { return m_unreadable; }
+    bool Damaged() const { return m_damaged; }
+    // Why the journal is unreadable or damaged.
+    const std::string& Problem() const { return m_problem; }
+    int64_t CreatedMicros() const { return m_created; }
+    // Whether more text could still change the result.
+    bool Done() const { return m_unreadable || m_damaged; }
+
+  private:
+    void Line(std::string_view line);
+    void Fail(std::string why, bool header);
+
+    std::string m_partial;
+    size_t m_line = 0;
+    std::string m_numbers, m_start;
+    std::optional<Storage> m_record;
+    int64_t m_created = 0;
+    bool m_unreadable = false, m_damaged = false;
+    std::string m_problem;
+};

@@ -63,6 +63,7 @@ DownloadResult MeterWorkflow::DownloadRecordings(const MeterSettings& settings,
         result.outcome = DownloadResult::Outcome::DirectoryUnreadable;
         return result;
     }
+    result.directory = *directory;
     step();
 
     std::vector<DirectoryEntry> entries = DecodeDirectory(*directory);
@@ -120,19 +121,31 @@ std::string MeterWorkflow::FailureText() {
     return "Read Failed Error code: " + std::to_string(code);
 }
 
-MeterMatch MeterWorkflow::CompareMeter(const MeterSettings& downloaded) {
-    auto bytes = m_link.ReadMemory(0, downloaded.Size());
+MeterCheck MeterWorkflow::CheckBeforeErase(const MeterSettings& downloaded,
+                                           std::span<const uint8_t> directory) {
+    int version = 0;
+    std::optional<MeterSettings> now = ReadSettings(version);
     // A meter that was unplugged is forgotten by the failed open; whatever is attached now is
     // found by the next search.
-    if (!bytes && m_link.LastResult() == UsbOpenFailed)
-        bytes = m_link.ReadMemory(0, downloaded.Size());
-    if (!bytes) return MeterMatch::Unreachable;
-    if (downloaded.block.extended) {
-        auto now = DecodeSettings(*bytes);
-        return now && now->serialNumber == downloaded.block.serialNumber ? MeterMatch::Same
-                                                                         : MeterMatch::Different;
-    }
-    return *bytes == downloaded.bytes ? MeterMatch::Same : MeterMatch::Different;
+    if (!now && m_link.LastResult() == UsbOpenFailed) now = ReadSettings(version);
+    if (!now) return MeterCheck::Unreachable;
+    if (now->block.extended != downloaded.block.extended ||
+        now->block.serialNumber != downloaded.block.serialNumber)
+        return MeterCheck::OtherMeter;
+    const auto place = static_cast<uint32_t>(kMeterMemoryTop - directory.size());
+    const auto entries = m_link.ReadMemory(place, directory.size());
+    if (!entries) return MeterCheck::Unreachable;
+    const bool sameEntries =
+        std::equal(entries->begin(), entries->end(), directory.begin(), directory.end());
+    if (now->bytes == downloaded.bytes)
+        return sameEntries ? MeterCheck::Unchanged : MeterCheck::Changed;
+    // Logging adds entries below the old ones and raises the file count; nothing else moves.
+    std::vector<uint8_t> withOldCount = now->bytes;
+    std::copy_n(downloaded.bytes.begin() + 2, 2, withOldCount.begin() + 2);
+    if (sameEntries && withOldCount == downloaded.bytes &&
+        now->block.fileCount > downloaded.block.fileCount)
+        return MeterCheck::NewData;
+    return MeterCheck::Changed;
 }
 
 StatusReport MeterWorkflow::PollStatus() {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ struct DownloadResult {
     enum class Outcome { Done, DirectoryUnreadable, DataUnreadable };
     Outcome outcome = Outcome::Done;
     std::vector<Storage> records;      // newest first
-    std::vector<std::string> problems; // what was wrong with the directory
+    std::vector<std::string> problems; // what was wrong with the directory: left out
+    std::vector<uint8_t> directory;    // the directory block as read (newest entry first)
     bool Ok() const { return outcome == Outcome::Done; }
+    // Nothing the meter holds was left out.
+    bool Complete() const { return Ok() && problems.empty(); }
 };
 
 // What a status poll shows.
@@ -40,7 +44,14 @@ struct StatusReport {
 };
 const char* LinkText(StatusReport::Link link);
 
-enum class MeterMatch { Same, Different, Unreachable };
+// What the meter attached now holds compared with a download.
+enum class MeterCheck {
+    Unchanged,   // the same settings block and directory
+    NewData,     // the same meter, with recordings logged after the download
+    OtherMeter,  // another serial number
+    Changed,     // the same serial (or none), but other settings or recordings
+    Unreachable, // no meter answers
+};
 
 // A new record with the settings block's period, units, calibration and serial number.
 Storage MeterRecord(const SettingsBlock& settings, const std::string& startText);
@@ -69,9 +80,10 @@ class MeterWorkflow {
 
     bool Erase() { return m_link.EraseMemory(); }
 
-    // Whether the meter attached now is the one the settings were read from: the serial number
-    // of an extended block, the whole block otherwise.
-    MeterMatch CompareMeter(const MeterSettings& downloaded);
+    // Reads the settings block and the directory's place again and compares them with what a
+    // download read (its settings and its directory block).
+    MeterCheck CheckBeforeErase(const MeterSettings& downloaded,
+                                std::span<const uint8_t> directory);
 
     StatusReport PollStatus();
 

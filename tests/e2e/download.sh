@@ -22,7 +22,7 @@ dialog "Save new data\\?"
 xdotool key Return # Yes
 answer_file "Save Workspace dialog" "$work/job.kvo"
 dialog "Warning: Erase Data"
-xdotool key Return # OK
+xdotool key alt+o # OK (Cancel is the default)
 erased() { requests | grep -q '\b0d\b'; }
 wait_for "the erase" erased
 # The whole memory came in reads of at most 128 bytes, and the erase followed the save.

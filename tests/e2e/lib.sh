@@ -43,10 +43,16 @@ click() { # command id (1028: the first row of the record list)
     xdotool mousemove "$x" "$y" click 1
 }
 # Waits for a dialog by its title (a regular expression) and gives it the keyboard.
+# Searched again after a failed search: xdotool gives up when a window it looks at goes away
+# meanwhile (a progress window closing as the dialog opens).
 dialog() {
-    local window
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1)
-    xdotool windowfocus --sync "$window"
+    dialog_window=""
+    find_dialog() {
+        dialog_window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$dialog_window" ]
+    }
+    wait_for "the dialog \"$1\"" find_dialog "$1"
+    xdotool windowfocus --sync "$dialog_window"
 }
 # Waits until no window of this title (a regular expression) is shown: clicks meant for the main
 # window must not land on a dialog that is still closing.

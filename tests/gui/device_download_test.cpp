@@ -2,15 +2,39 @@
 #include "GuiTest.h"
 
 #include <wx/filename.h>
+#include <wx/progdlg.h>
 
 #include "SimMeter.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "data/WorkspaceFile.h"
+#include "device/DownloadFlow.h"
 #include "device/MeterWorkflow.h"
 #include "device/VornUSB.h"
 
 namespace {
+
+// Answers a message box after checking that no progress window is shown over it.
+class Uncovered : public wxExpectModalBase<wxMessageDialog, Uncovered> {
+  public:
+    explicit Uncovered(int id, long* style = nullptr, wxString* message = nullptr)
+        : m_id(id), m_style(style), m_message(message) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        for (wxWindow* w : wxTopLevelWindows)
+            EXPECT_FALSE(w != dlg && w->IsShown() && wxDynamicCast(w, wxProgressDialog))
+                << dlg->GetMessage();
+        if (m_style) *m_style = dlg->GetMessageDialogStyle();
+        if (m_message) *m_message = dlg->GetMessage();
+        return m_id;
+    }
+
+  private:
+    int m_id;
+    long* m_style;
+    wxString* m_message;
+};
 
 class DownloadTest : public FolderFrameTest {
   protected:
@@ -39,13 +63,15 @@ class DownloadTest : public FolderFrameTest {
     }
 
     sim::Meter* meter = nullptr;
+    long eraseStyle = 0;
 };
 
 TEST_F(DownloadTest, SaveThenEraseOnlyAfterTheFileHoldsTheData) {
     wxString erase;
-    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_YES),
-                  ExpectFileDialog(In("job")), ExpectMessage(wxID_OK, &erase));
+    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), Uncovered(wxID_YES),
+                  ExpectFileDialog(In("job")), Uncovered(wxID_OK, &eraseStyle, &erase));
     EXPECT_EQ(erase, "Select OK to erase ALL data on DLS-2 Device ");
+    EXPECT_TRUE(eraseStyle & wxCANCEL_DEFAULT);
     ASSERT_EQ(frame->m_records.size(), 2u);
     EXPECT_EQ(frame->m_list->GetItemCount(), 2);
     EXPECT_TRUE(frame->m_saved);
@@ -119,37 +145,30 @@ TEST_F(DownloadTest, UnsavedRecordsAreNotReplacedWithoutAsking) {
     EXPECT_EQ(frame->m_records.size(), 2u);
 }
 
-TEST_F(DownloadTest, NoEraseWhenTheFileDiffersOrAnotherMeterIsAttached) {
-    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
-    int version = 0;
-    VornUSB link;
-    const auto settings = MeterWorkflow(link).ReadSettings(version);
-    ASSERT_TRUE(settings);
-
-    // A file that holds something else: refused before the erase question.
-    frame->m_fileName = In("other.kvo");
-    std::vector<Storage> other(frame->m_records);
-    other.pop_back();
-    ASSERT_TRUE(WriteWorkspaceFile(In("other.kvo").ToStdString(), other, nullptr));
-    wxString refusal;
-    wxTEST_DIALOG(frame->OfferEraseAfterDownload(*settings), ExpectMessage(wxID_OK, &refusal));
-    EXPECT_TRUE(refusal.Contains("does not hold the downloaded data"));
-
-    // The right file, but the meter was swapped.
-    ASSERT_TRUE(WriteWorkspaceFile(In("other.kvo").ToStdString(), frame->m_records, nullptr));
-    sim::Bus::Instance().Unplug(0);
-    sim::Bus::Instance().AddMeter(0x0403).SetSerialNumber(999);
-    sim::Bus::Instance().ClearPackets();
-    wxString different;
-    wxTEST_DIALOG(frame->OfferEraseAfterDownload(*settings), ExpectMessage(wxID_OK),
-                  ExpectMessage(wxID_OK, &different));
-    EXPECT_TRUE(different.Contains("different meter"));
+TEST_F(DownloadTest, ARecordingLoggedAfterTheDownloadIsNeverErased) {
+    // The meter logs a third recording while the user answers the questions.
+    sim::Bus::Instance().AfterDirectoryReads(1, [this](sim::Bus&, size_t) {
+        sim::Recording late;
+        late.day = 7;
+        late.samples.assign(12, {800, 300});
+        meter->AppendRecording(late);
+    });
+    wxString said;
+    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), Uncovered(wxID_YES),
+                  ExpectFileDialog(In("job")), Uncovered(wxID_OK, &eraseStyle),
+                  Uncovered(wxID_OK, nullptr, &said));
+    EXPECT_EQ(frame->m_records.size(), 2u);
+    EXPECT_TRUE(frame->m_saved);
+    EXPECT_EQ(said, kNewDataText);
     EXPECT_FALSE(Erased());
+    EXPECT_EQ(meter->FileCount(), 3);
+    EXPECT_TRUE(eraseStyle & wxCANCEL_DEFAULT);
 }
 
 TEST_F(DownloadTest, ClearMemoryAsksAndReportsAnUnpluggedMeter) {
-    wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_CANCEL));
+    wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), Uncovered(wxID_CANCEL, &eraseStyle));
     EXPECT_FALSE(Erased());
+    EXPECT_TRUE(eraseStyle & wxCANCEL_DEFAULT);
     sim::Bus::Instance().Unplug(0);
     wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
     ASSERT_EQ(testlog::Errors().size(), 1u);

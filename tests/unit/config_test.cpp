@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/Config.h"
 
 TEST(Config, ParseAndFormat) {
@@ -19,4 +25,47 @@ TEST(Config, ParseAndFormat) {
         EXPECT_EQ(v, c.expected) << c.text;
         EXPECT_EQ(FormatConfig(v), c.written) << c.text;
     }
+}
+
+// A pipe, a device or a huge file at the settings path: start-up neither hangs nor reads it
+// all, and the exit replaces the pipe instead of waiting for a reader.
+TEST(Config, OnlyARegularFileIsReadAndOnlyItsStart) {
+    char pattern[] = "/tmp/dls_cfg_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string link = dir + "/zero.ini", fifo = dir + "/fifo.ini", big = dir + "/big.ini",
+                      good = dir + "/good.ini";
+    ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream(good) << "0\n112\n1027\n0\n";
+        std::ofstream out(big);
+        out << "0 112 1027 0 ";
+        out << std::string(1 << 20, '7');
+    }
+    const ConfigValues custom{0, 'p', 1027, false};
+    struct Case {
+        std::string path;
+        bool read;
+        ConfigValues loaded;
+    } cases[] = {
+        {link, false, ConfigValues{}}, {fifo, false, ConfigValues{}},
+        {dir, false, ConfigValues{}},  {dir + "/missing.ini", false, ConfigValues{}},
+        {big, true, custom},           {good, true, custom},
+    };
+    for (const Case& c : cases) {
+        ApplyConfig(custom);
+        const auto text = ReadConfigText(c.path);
+        EXPECT_EQ(text.has_value(), c.read) << c.path;
+        if (text) {
+            EXPECT_LE(text->size(), 4096u) << c.path;
+        }
+        LoadConfig(wxString::FromUTF8(c.path));
+        EXPECT_EQ(CurrentConfig(), c.loaded) << c.path;
+    }
+    ApplyConfig(custom);
+    EXPECT_TRUE(SaveConfig(wxString::FromUTF8(fifo)));
+    EXPECT_EQ(ReadConfigText(fifo), std::optional<std::string>("0\n112\n1027\n0\n"));
+    ApplyConfig(ConfigValues{});
+    std::filesystem::remove_all(dir);
 }

@@ -161,7 +161,7 @@ TEST_F(MeterWorkflowTest, FailuresAndTheMeterAttached) {
     const auto settings = meter.ReadSettings(version);
     ASSERT_TRUE(settings);
     EXPECT_EQ(meter.PollStatus().link, StatusReport::Link::Connected);
-    EXPECT_EQ(meter.CompareMeter(*settings), MeterMatch::Same);
+    EXPECT_EQ(meter.CheckBeforeErase(*settings, {}), MeterCheck::Unchanged);
 
     first.SetErrorCode(7);
     EXPECT_EQ(meter.FailureText(), "Read Failed Error code: 7");
@@ -171,10 +171,10 @@ TEST_F(MeterWorkflowTest, FailuresAndTheMeterAttached) {
 
     // The first meter goes, another one comes: a different serial number.
     bus.Unplug(0);
-    EXPECT_EQ(meter.CompareMeter(*settings), MeterMatch::Unreachable);
+    EXPECT_EQ(meter.CheckBeforeErase(*settings, {}), MeterCheck::Unreachable);
     EXPECT_TRUE(link.Reply().empty()); // no stale reply of an earlier command
     bus.AddMeter(0x0403).SetSerialNumber(12);
-    EXPECT_EQ(meter.CompareMeter(*settings), MeterMatch::Different);
+    EXPECT_EQ(meter.CheckBeforeErase(*settings, {}), MeterCheck::OtherMeter);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "SimMeter.h"
+#include "device/VornUSB.h"
 #include "SimSignal.h"
 
 namespace {
@@ -443,6 +444,38 @@ TEST(SimScenario, FileDescribesTheBus) {
 
     std::ofstream(path) << "meter\nrecording 2012-03-05 tap 10\n";
     EXPECT_FALSE(bus.LoadScenario(path)) << "a time is missing";
+    std::remove(path.c_str());
+    bus.Reset();
+}
+
+// Between a download and its erase: a recording logged, or a twin meter swapped in, once the
+// directory has been read so many times.
+TEST(SimScenario, TheMeterChangesAfterItsDirectoryIsRead) {
+    const std::string path = testing::TempDir() + "sim_after_reads.txt";
+    Bus& bus = Bus::Instance();
+    VornUSB link, twinLink;
+    auto readDirectory = [](VornUSB& l, uint16_t files) {
+        return l.ReadMemory(0x1FFFF - 9u * files, 9u * files).has_value();
+    };
+    std::ofstream(path) << "meter\nserial 77\nrecording 2012-03-05 09:07:30 tap 10\n"
+                           "log-after-reads 2 2012-03-06 10:00:00 tap 5\n";
+    ASSERT_TRUE(bus.LoadScenario(path));
+    ASSERT_TRUE(readDirectory(link, 1));
+    EXPECT_EQ(bus.meter(0).FileCount(), 1);
+    ASSERT_TRUE(link.ReadMemory(0, 41)); // not the directory
+    ASSERT_TRUE(readDirectory(link, 1));
+    EXPECT_EQ(bus.meter(0).FileCount(), 2);
+    EXPECT_EQ(bus.meter(0).Memory()[0x1FFFF - 18 + 3], 0x06); // the new one's day
+
+    std::ofstream(path) << "meter\nserial 77\nrecording 2012-03-05 09:07:30 tap 10\n"
+                           "meter\nserial 77\nswap-in-after-reads 1\n";
+    ASSERT_TRUE(bus.LoadScenario(path));
+    ASSERT_TRUE(readDirectory(twinLink, 1));
+    // The first meter is gone: the failed open forgets it, the next search finds the twin.
+    EXPECT_FALSE(twinLink.ReadMemory(0, 41));
+    ASSERT_TRUE(twinLink.ReadMemory(0, 41));
+    EXPECT_EQ(bus.Packets().back().meter, 1);
+    EXPECT_EQ(bus.meter(1).FileCount(), 0);
     std::remove(path.c_str());
     bus.Reset();
 }

@@ -1,0 +1,228 @@
+#include "device/JournalStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device/LiveJournal.h"
+
+namespace {
+
+constexpr std::string_view kSuffix = ".journal";
+constexpr std::string_view kTempPrefix = ".capture-";
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+int64_t NowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string ErrorText(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+// The folder and its parents; the journals' own folder is the user's alone.
+bool MakeFolder(const std::string& folder, std::string* error) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        if (error) *error = folder + " is not a folder";
+        return false;
+    }
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = folder.substr(0, slash);
+        if (stat(parent.c_str(), &st) != 0 && !MakeFolder(parent, error)) return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = ErrorText(folder.c_str(), errno);
+        return false;
+    }
+    return true;
+}
+
+// Whether the path still names the open file: a journal removed (or replaced) by its owner
+// between our open and our lock is no journal to offer.
+bool StillThere(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && open.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::string RandomTag() {
+    static std::mt19937_64 random{std::random_device{}()};
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%d-%012llx", static_cast<int>(getpid()),
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return tag;
+}
+
+bool Sync(int fd) {
+    int r;
+    do
+        r = fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+} // namespace
+
+bool CaptureJournal::Append(std::span<const RawSample> samples, std::string* error) {
+    if (m_failed || m_finished || !m_fd.Valid()) {
+        if (error) *error = "the journal is closed";
+        return false;
+    }
+    if (samples.empty()) return true;
+    if (!WriteAll(m_fd.Get(), JournalSampleLines(samples)) || !Sync(m_fd.Get())) {
+        // A half-written line stays last, where a reader takes it for a crash's cut.
+        m_failed = true;
+        if (error) *error = ErrorText(m_path.c_str(), errno);
+        return false;
+    }
+    return true;
+}
+
+bool CaptureJournal::Remove(std::string* error) {
+    bool ok = true;
+    // Only while the lock is held, and only the file this journal is.
+    if (m_fd.Valid() && StillThere(m_fd.Get(), m_path) && unlink(m_path.c_str()) != 0) {
+        ok = false;
+        if (error) *error = ErrorText(m_path.c_str(), errno);
+    }
+    m_fd.Reset();
+    m_finished = true;
+    return ok;
+}
+
+std::unique_ptr<CaptureJournal> JournalStore::Create(const Storage& header, std::string* error) {
+    if (!MakeFolder(m_folder, error)) return nullptr;
+    const int64_t created = NowMicros();
+    // Written and locked under a hidden name first, so that no one ever sees a journal without
+    // its header, or one that is not yet locked.
+    std::string temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 20 && !fd.Valid(); ++attempt) {
+        temp = Join(m_folder, std::string(kTempPrefix) + RandomTag() + ".tmp");
+        fd.Reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid() && errno != EEXIST) break;
+    }
+    if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        !WriteAll(fd.Get(), JournalHeader(header, created)) || !Sync(fd.Get())) {
+        if (error) *error = ErrorText(m_folder.c_str(), errno);
+        if (fd.Valid()) unlink(temp.c_str());
+        return nullptr;
+    }
+    char stamp[32];
+    const std::time_t seconds = static_cast<std::time_t>(created / 1000000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::string path = Join(m_folder, "capture-" + std::string(stamp) + "-" +
+                                                    RandomTag() + std::string(kSuffix));
+        // A new name only: both fail rather than replace anything already there. Some file
+        // systems have no hard links.
+        const bool linked = link(temp.c_str(), path.c_str()) == 0;
+        if (linked ||
+            ((errno == EPERM || errno == EOPNOTSUPP) &&
+             renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)) {
+            if (linked) unlink(temp.c_str());
+            if (const UniqueFd dir{open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+                dir.Valid())
+                fsync(dir.Get());
+            return std::unique_ptr<CaptureJournal>(new CaptureJournal(std::move(fd), path, false));
+        }
+        if (errno != EEXIST) break;
+    }
+    if (error) *error = ErrorText(m_folder.c_str(), errno);
+    unlink(temp.c_str());
+    return nullptr;
+}
+
+std::vector<RecoveredJournal> JournalStore::Recover() {
+    std::vector<RecoveredJournal> found;
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(m_folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    for (const std::string& name : names) {
+        const std::string path = Join(m_folder, name);
+        const bool temp = name.starts_with(kTempPrefix) && EndsWith(name, ".tmp");
+        if (!temp && (name.starts_with(".") || !EndsWith(name, kSuffix))) continue;
+        struct stat named {};
+        lstat(path.c_str(), &named);
+        UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        const int openError = errno;
+        const bool regular = fd.Valid() && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
+        if (regular && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue; // another one's
+        if (regular && !StillThere(fd.Get(), path)) continue;
+        if (temp) {
+            // A capture that died while it was being created: a header, no samples.
+            if (regular) unlink(path.c_str());
+            continue;
+        }
+        RecoveredJournal r;
+        r.path = path;
+        r.createdMicros =
+            static_cast<int64_t>(named.st_mtim.tv_sec) * 1000000 + named.st_mtim.tv_nsec / 1000;
+        if (!regular) {
+            if (fd.Valid())
+                r.problem = "it is not a regular file";
+            else if (openError == ELOOP)
+                r.problem = "it is a symbolic link, not a journal the program wrote";
+            else
+                r.problem = ErrorText("it cannot be opened", openError);
+            found.push_back(std::move(r));
+            continue;
+        }
+        JournalParser parser;
+        char buffer[1 << 16];
+        bool readFailed = false;
+        while (!parser.Done()) {
+            const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) readFailed = true;
+            if (n <= 0) break;
+            parser.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        }
+        parser.Finish();
+        if (parser.Unreadable() || !parser.Record()) {
+            r.problem = parser.Problem();
+            found.push_back(std::move(r));
+            continue;
+        }
+        r.readable = true;
+        r.record = parser.TakeRecord();
+        r.sampleCount = r.record.GetSampleCount();
+        r.startText = r.record.GetStartDateTime();
+        if (parser.CreatedMicros() > 0) r.createdMicros = parser.CreatedMicros();
+        r.damaged = parser.Damaged() || readFailed;
+        r.problem = readFailed ? "it could not be read to its end" : parser.Problem();
+        r.journal.reset(new CaptureJournal(std::move(fd), path, true));
+        found.push_back(std::move(r));
+    }
+    std::sort(found.begin(), found.end(), [](const RecoveredJournal& a, const RecoveredJournal& b) {
+        return a.createdMicros != b.createdMicros ? a.createdMicros < b.createdMicros
+                                                  : a.path < b.path;
+    });
+    return found;
+}
