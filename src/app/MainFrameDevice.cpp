@@ -97,7 +97,10 @@ void MainFrame::OfferEraseAfterDownload(const MeterSettings& downloaded) {
     MeterWorkflow meter(*m_device);
     switch (meter.CompareMeter(downloaded)) {
     case MeterMatch::Same:
-        if (!meter.Erase()) ReportUsbFailure();
+        if (meter.Erase())
+            ReportDone("Meter erased");
+        else
+            ReportUsbFailure();
         break;
     case MeterMatch::Different:
         wxMessageBox("A different meter is attached now: its memory was not erased.", "Message",
@@ -113,7 +116,10 @@ void MainFrame::ClearDeviceMemory(wxCommandEvent&) {
     if (wxMessageBox("Select OK to erase ALL data on DLS-2 Device ", "Warning: Erase Data",
                      wxOK | wxCANCEL, this) != wxOK)
         return;
-    if (!MeterWorkflow(*m_device).Erase()) ReportUsbFailure();
+    if (MeterWorkflow(*m_device).Erase())
+        ReportDone("Meter erased");
+    else
+        ReportUsbFailure();
 }
 
 void MainFrame::ReportUsbFailure() {
