@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
-.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot format format-check package clean
+.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot guide-pictures format format-check package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -62,6 +62,11 @@ bench: deps
 screenshot: build
 	$(XVFB) $(BUILD)/tools/dls_screenshot $(BUILD)/screenshot.png
 	@echo "saved $(BUILD)/screenshot.png"
+
+# The user guide's pictures in docs/images, taken from the program itself.
+guide-pictures: build
+	mkdir -p docs/images
+	$(XVFB) $(BUILD)/tools/dls_screenshot --guide docs/images
 
 # A .deb of the program (tests and benchmarks off). Installs nothing: run make test or make demo
 # once first for the build packages.

@@ -1,16 +1,20 @@
-// Starts the main window with the simulated meter and a sample recording, and saves a PNG of it.
+// Starts the main window with the simulated meter and a sample recording, and saves a PNG of it:
+//   dls_screenshot [OUT.png]      the main window
+//   dls_screenshot --guide DIR    the user guide's pictures (main-window.png, settings.png)
 #include <cmath>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/wx.h>
 
 #include "SimMeter.h"
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
+#include "app/SettingsDialog.h"
 #include "images/Images.h"
 
 namespace {
@@ -39,14 +43,55 @@ Storage SampleRecording() {
     return record;
 }
 
+void Settle() {
+    for (int i = 0; i < 50; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+// The window's pixels: a frame's from the screen (its menu and status bars are outside its own
+// drawing), a dialog's from itself (without a window manager the screen may not show it yet).
+bool Shoot(wxWindow* window, const wxString& path, bool fromScreen) {
+    Settle();
+    window->Refresh();
+    window->Update();
+    wxTheApp->Yield(true);
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    {
+        wxMemoryDC dc(shot);
+        if (fromScreen) {
+            wxScreenDC screen;
+            dc.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        } else {
+            wxWindowDC own(window);
+            dc.Blit(0, 0, rect.width, rect.height, &own, 0, 0);
+        }
+    }
+    return shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+// Nobody answers questions here (a meter whose calibration expired asks one): take OK.
+class AnswerOk : public wxModalDialogHook {
+  protected:
+    int Enter(wxDialog*) override { return wxID_OK; }
+    void Exit(wxDialog*) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const wxString out = argc > 1 ? wxString(argv[1]) : wxString("screenshot.png");
+    const bool guide = argc > 2 && wxString(argv[1]) == "--guide";
+    const wxString out = guide      ? wxString(argv[2]) + "/main-window.png"
+                         : argc > 1 ? wxString(argv[1])
+                                    : wxString("screenshot.png");
     wxApp::SetInstance(new ShotApp);
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
+    AnswerOk answerOk;
+    answerOk.Register();
     sim::Bus::Instance().LoadScenario("demo");
     OverrideConfigFilePath(wxFileName::CreateTempFileName("dlsshot"));
 
@@ -61,22 +106,13 @@ int main(int argc, char** argv) {
         frame->m_list->Focus(0); // the selection handler plots the focused row
         frame->m_list->Select(0);
     }
-    for (int i = 0; i < 50; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
+    bool ok = Shoot(frame, out, true);
+    if (guide) {
+        auto* settings = new SettingsDialog(frame);
+        settings->Show();
+        ok = Shoot(settings, wxString(argv[2]) + "/settings.png", false) && ok;
+        settings->Destroy();
     }
-    frame->Refresh();
-    frame->Update();
-    wxTheApp->Yield(true);
-
-    const wxRect rect = frame->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxScreenDC screen;
-        wxMemoryDC dc(shot);
-        dc.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const bool ok = shot.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
     frame->m_saved = true;
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -60,6 +60,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU_RANGE(ID_LINE_FLOW, ID_LINE_PRESSURE, MainFrame::OnLineStyle)
     EVT_MENU(ID_EXPORT_CSV, MainFrame::ExportCsv)
     EVT_MENU(ID_SHOW_TIPS, MainFrame::OnShowTips)
+    EVT_MENU(ID_USER_GUIDE, MainFrame::ShowUserGuide)
+    EVT_MENU(ID_ABOUT, MainFrame::ShowAbout)
     EVT_TIMER(ID_STATUS_TIMER, MainFrame::PollDeviceStatus)
     EVT_TIMER(ID_LIVE_TIMER, MainFrame::LiveCaptureTick)
     EVT_LIST_ITEM_SELECTED(ID_RECORD_LIST, MainFrame::OnListItemSelected)
@@ -128,6 +130,8 @@ void MainFrame::CreateMenus() {
 
     auto* help = new wxMenu;
     add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");
+    add(help, ID_USER_GUIDE, "User Guide", "Opens the user guide in the web browser");
+    add(help, ID_ABOUT, "About DLS", "Version and licence of DLS");
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "File");

@@ -11,6 +11,7 @@
 #include "data/Storage.h"
 
 class wxButton;
+class wxFileDialog;
 class wxSizer;
 class wxBitmapButton;
 class LevelBar;
@@ -70,6 +71,8 @@ enum CommandId {
     ID_ADDITIONAL_INFO = 48,
     ID_MEASURE_PRESSURE = 56,
     ID_SHOW_TIPS = 58,
+    ID_USER_GUIDE = 160,
+    ID_ABOUT = 161,
 };
 
 inline constexpr double kDlsVersion = 4.5;
@@ -164,6 +167,18 @@ class MainFrame : public wxFrame {
     void PrintPreview(wxCommandEvent& event);
     void PrintPlot(wxCommandEvent& event);
     void CaptureImage(wxCommandEvent& event);
+
+    // --- app/MainFrameDesktop.cpp: file dialogs' folder, status texts, About, user guide ---
+    // Every file dialog opens through this: in DialogFolder(), and a confirmed choice's folder
+    // becomes the last folder used.
+    int ShowFileDialog(wxFileDialog& dialog);
+    // The open workspace's folder, else the last folder used this session, else Documents.
+    wxString DialogFolder() const;
+    // Says in the status bar what a finished save, export, report or erase did.
+    void ReportDone(const wxString& what);
+    void ShowAbout(wxCommandEvent& event);
+    void ShowUserGuide(wxCommandEvent& event);
+    wxString m_lastFolder;
 
     // Read access for code outside the record handlers.
     const std::vector<Storage>& Records() const { return m_records; }

@@ -85,12 +85,15 @@ void MainFrame::DownloadAll(wxCommandEvent& event) {
     cb.error = [this](const std::string& text, const std::string& detail) {
         ReportUsbFailure(text, detail);
     };
-    RunDownload(*m_device, cb);
+    if (RunDownload(*m_device, cb).end == DownloadEnd::Erased) ReportDone("Meter erased");
 }
 
 void MainFrame::ClearDeviceMemory(wxCommandEvent&) {
     if (!AskErase(this, kEraseQuestion)) return;
-    if (!MeterWorkflow(*m_device).Erase()) ReportUsbFailure();
+    if (MeterWorkflow(*m_device).Erase())
+        ReportDone("Meter erased");
+    else
+        ReportUsbFailure();
 }
 
 void MainFrame::ReportUsbFailure() {

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/Config.h"
+#include "app/Desktop.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "app/WxText.h"
@@ -20,6 +21,7 @@ bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
         return false;
     }
     frame.m_saved = true;
+    frame.ReportDone(SavedText(path));
     // The samples are in the workspace file now: the capture's journal has done its work.
     if (frame.m_journalPending) frame.DropLiveJournal();
     return true;
@@ -50,7 +52,7 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
     if (!ConfirmReplaceRecords()) return;
     wxFileDialog dialog(this, "Open KVO DLS workspace", "", "", "KVO files (*.kvo)|*.kvo",
                         wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (ShowFileDialog(dialog) != wxID_OK) return;
     if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
     UpdateRecordCommands();
 }
@@ -90,7 +92,7 @@ void MainFrame::SaveWorkspace(wxCommandEvent& event) {
 void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {
     wxFileDialog dialog(this, "Save Workspace dialog", "", "", "DLS files (*.kvo)|*.kvo||",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (ShowFileDialog(dialog) != wxID_OK) return;
     const wxString path = FromPath(WorkspaceCompletePath(ToPath(dialog.GetPath())));
     // The name is taken only once the file is written, so a failed save leaves the window
     // pointing at the file that still holds the last saved workspace.
@@ -106,12 +108,14 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     wxFileDialog dialog(this, "Excel Export", "",
                         FromPath(CsvDefaultFileName(record.GetStartDateTime())),
                         "Excel files (*.csv)|*.csv||", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (ShowFileDialog(dialog) != wxID_OK) return;
     const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
     std::string error;
     if (!WriteCsvFile(path, record, &error)) {
         wxLogInfo("%s", wxString::FromUTF8(error));
         wxMessageBox("Cannot open Excel File: It may be in use by another application", "Message",
                      wxOK);
+        return;
     }
+    ReportDone(ExportedText(record.GetSampleCount(), FromPath(path)));
 }

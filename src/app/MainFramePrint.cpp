@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/print.h>
 
+#include "app/Desktop.h"
 #include "app/MainFrame.h"
 #include "plot/MyPrintout.h"
 #include "plot/mpWindow.h"
@@ -60,7 +61,7 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
                         "Image Files (*.bmp)|*.bmp|PNG Image (*.png)|*.png|SVG Image (*.svg)|*.svg",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (ShowFileDialog(dialog) != wxID_OK) return;
     static const char* const extensions[] = {"bmp", "png", "svg"};
     const int format = std::clamp(dialog.GetFilterIndex(), 0, 2);
     wxFileName name(dialog.GetPath());
@@ -102,5 +103,8 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
         saved = file.Create(path, true) && file.Write(buffer->GetBufferStart(), n) == n &&
                 file.Flush() && file.Close();
     }
-    if (!saved) wxLogError("%s", wxString::Format("The image could not be saved as \"%s\".", path));
+    if (!saved)
+        wxLogError("%s", wxString::Format("The image could not be saved as \"%s\".", path));
+    else
+        ReportDone(SavedText(path));
 }

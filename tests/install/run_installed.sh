@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program as a new user meets it: started under a window manager on the display
-# given, its window opens, and it closes cleanly when the window is closed.
+# given, its window opens, and it closes cleanly when the window is closed. The desktop knows
+# its workspace files and its manual page.
 #   run_installed.sh [PROGRAM]   (default: dls from the PATH)
 set -euo pipefail
 program=${1:-dls}
@@ -30,4 +31,10 @@ echo "closed with status $status"
 # Settings went to the user's configuration folder, not beside the installed program.
 test -f "$XDG_CONFIG_HOME/dlsv43.ini"
 test ! -e "$(dirname "$(command -v "$program")")/dlsv43.ini"
+
+printf '430000\r\n0\r\n' >"$home/job.kvo"
+type=$(xdg-mime query filetype "$home/job.kvo")
+echo "job.kvo is $type"
+[ "$type" = application/x-dls-workspace ]
+man -w dls >/dev/null
 exit "$status"

@@ -1,0 +1,64 @@
+#include "app/Desktop.h"
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "app/MainFrame.h"
+#include "images/Images.h"
+
+wxString GroupedCount(uint64_t n) {
+    wxString digits = wxString::Format("%llu", static_cast<unsigned long long>(n));
+    for (int at = static_cast<int>(digits.length()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ',');
+    return digits;
+}
+
+wxString SavedText(const wxString& path) {
+    return "Saved " + wxFileName(path).GetFullName();
+}
+
+wxString ExportedText(uint64_t samples, const wxString& path) {
+    return wxString::Format("Exported %s %s to %s", GroupedCount(samples),
+                            samples == 1 ? "sample" : "samples", wxFileName(path).GetFullName());
+}
+
+namespace {
+
+const char* const kLicenceNotice =
+    "DLS is free software: you can redistribute it and/or modify it under the terms of the GNU "
+    "General Public License as published by the Free Software Foundation, either version 3 of "
+    "the License, or (at your option) any later version.\n\n"
+    "DLS is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without "
+    "even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the "
+    "GNU General Public License for more details.\n\n"
+    "You should have received a copy of the GNU General Public License along with DLS. If not, "
+    "see <https://www.gnu.org/licenses/>.";
+
+} // namespace
+
+wxAboutDialogInfo DlsAboutInfo() {
+    wxAboutDialogInfo info;
+    info.SetName("DLS");
+    // Not the locale's decimal comma: the version reads the same everywhere.
+    info.SetVersion(wxString::FromCDouble(kDlsVersion, 1));
+    info.SetDescription("The companion program of the USB flow and pressure meter.");
+    info.SetCopyright(
+        "Copyright (C) 2026 Vantrel Ltd.\nLicence: GNU General Public License, version 3 or later");
+    info.SetLicence(kLicenceNotice);
+    info.SetIcon(AppIcon());
+    return info;
+}
+
+wxString UserGuideFile() {
+    const wxString exeDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    // Installed under <prefix>/share/dls (not /usr/share/doc, which a system may leave out);
+    // a build tree keeps it beside the program.
+    const wxString candidates[] = {exeDir + "/../share/dls/guide/guide.html",
+                                   exeDir + "/guide/guide.html"};
+    for (const wxString& candidate : candidates) {
+        wxFileName name(candidate);
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        if (name.FileExists()) return name.GetFullPath();
+    }
+    return "";
+}

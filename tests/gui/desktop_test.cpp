@@ -1,0 +1,158 @@
+// Where file dialogs open, what the status bar says after a finished operation, the About box
+// and the user guide.
+#include "GuiTest.h"
+
+#include <wx/filename.h>
+#include <wx/generic/aboutdlgg.h>
+#include <wx/stdpaths.h>
+
+#include "SimMeter.h"
+#include "app/Desktop.h"
+#include "app/MainFrame.h"
+#include "app/RecordListView.h"
+
+namespace {
+
+class DesktopTest : public FolderFrameTest {
+  protected:
+    void SetUp() override {
+        FolderFrameTest::SetUp();
+        Storage s("12/05/2009 9:03:41", 1000, 1, false);
+        s.SetTitle("Long");
+        for (int k = 0; k < 2400; ++k)
+            s.AddSample(static_cast<float>(k), 10.0f, 2.0f, static_cast<float>(k) / 6.0f);
+        frame->m_records.push_back(s);
+        frame->RefreshRecordList();
+        frame->m_list->Focus(0);
+        frame->m_list->Select(0);
+    }
+    wxString Folder(const wxString& name) {
+        const wxString path = In(name);
+        wxFileName::Mkdir(path);
+        return path;
+    }
+    // Opens the dialog of a command, answers it with path (empty: cancel) and returns the
+    // folder it was opened in.
+    wxString DialogOpensIn(int id, wxEventType type, const wxString& path = "") {
+        ExpectFileDialog::Seen seen;
+        ExpectFileDialog answer(path);
+        wxTEST_DIALOG(SendCommand(frame, id, type), answer.Capture(&seen));
+        return seen.directory;
+    }
+    wxString Status() const { return frame->GetStatusBar()->GetStatusText(0); }
+};
+
+TEST_F(DesktopTest, FileDialogsOpenInTheWorkspaceFolderElseTheLastOneUsed) {
+    const wxString jobs = Folder("jobs");
+    const wxString exports = Folder("exports");
+
+    // Nothing used yet: the user's documents, not the working directory.
+    EXPECT_EQ(DialogOpensIn(ID_CAPTURE, wxEVT_BUTTON), wxStandardPaths::Get().GetDocumentsDir());
+
+    // Without a workspace file the last confirmed folder is taken, by every dialog.
+    DialogOpensIn(ID_EXPORT_CSV, wxEVT_MENU, exports + "/run.csv");
+    EXPECT_EQ(Status(), "Exported 2,400 samples to run.csv");
+    EXPECT_EQ(DialogOpensIn(ID_CAPTURE, wxEVT_BUTTON), exports);
+    EXPECT_EQ(DialogOpensIn(ID_SAVE_WORKSPACE, wxEVT_MENU), exports); // cancelled: nothing kept
+
+    DialogOpensIn(ID_SAVE_WORKSPACE, wxEVT_MENU, jobs + "/job");
+    EXPECT_EQ(Status(), "Saved job.kvo");
+    // Once the workspace has a file, its folder comes first, even after another folder is used.
+    DialogOpensIn(ID_EXPORT_CSV, wxEVT_MENU, exports + "/again.csv");
+    EXPECT_EQ(DialogOpensIn(ID_OPEN_WORKSPACE, wxEVT_MENU), jobs);
+    EXPECT_EQ(DialogOpensIn(ID_SAVE_WORKSPACE_AS, wxEVT_MENU), jobs);
+
+    // A workspace folder that has gone gives way to the last folder used.
+    wxFileName::Rmdir(jobs, wxPATH_RMDIR_RECURSIVE);
+    EXPECT_EQ(DialogOpensIn(ID_CAPTURE, wxEVT_BUTTON), exports);
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+TEST_F(DesktopTest, TheStatusBarSaysWhatFinishedAndNothingAfterAFailure) {
+    DialogOpensIn(ID_CAPTURE, wxEVT_BUTTON, In("plot.png"));
+    EXPECT_EQ(Status(), "Saved plot.png");
+
+    // A failed save (the name is taken by a folder) leaves the status as it was.
+    wxFileName::Mkdir(In("taken.kvo"));
+    wxTEST_DIALOG(SendMenu(frame, ID_SAVE_WORKSPACE_AS), ExpectFileDialog(In("taken.kvo")));
+    EXPECT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_EQ(Status(), "Saved plot.png");
+
+    sim::Bus::Instance().AddMeter(0x0403);
+    wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
+    EXPECT_EQ(Status(), "Meter erased");
+    frame->SetStatusText("", 0);
+    sim::Bus::Instance().Unplug(0);
+    wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
+    EXPECT_EQ(Status(), "");
+}
+
+TEST(DesktopTexts, CountsAreGroupedAndFilesNamedWithoutTheirFolder) {
+    const struct {
+        uint64_t samples;
+        const char* text;
+    } cases[] = {{0, "Exported 0 samples to a.csv"},
+                 {1, "Exported 1 sample to a.csv"},
+                 {999, "Exported 999 samples to a.csv"},
+                 {1000, "Exported 1,000 samples to a.csv"},
+                 {2400, "Exported 2,400 samples to a.csv"},
+                 {123456789, "Exported 123,456,789 samples to a.csv"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportedText(c.samples, "/tmp/x/a.csv"), c.text) << c.samples;
+    EXPECT_EQ(SavedText("/home/me/jobs/job.kvo"), "Saved job.kvo");
+}
+
+// Every static text of a dialog, its collapsed panes included.
+void CollectTexts(wxWindow* window, wxString& texts) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) texts += text->GetLabel() + "\n";
+        CollectTexts(child, texts);
+    }
+}
+
+class ExpectAbout : public wxExpectModalBase<wxGenericAboutDialog, ExpectAbout> {
+  public:
+    ExpectAbout(wxString* title, wxString* texts) : m_title(title), m_texts(texts) {}
+
+  protected:
+    int OnInvoked(wxGenericAboutDialog* dlg) const override {
+        *m_title = dlg->GetTitle();
+        CollectTexts(dlg, *m_texts);
+        return wxID_OK;
+    }
+
+  private:
+    wxString* m_title;
+    wxString* m_texts;
+};
+
+TEST_F(FrameTest, HelpMenuEndsWithUserGuideAndAboutWhichShowsVersionAndLicence) {
+    wxMenu* help = frame->GetMenuBar()->GetMenu(frame->GetMenuBar()->FindMenu("Help"));
+    ASSERT_NE(help, nullptr);
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : help->GetMenuItems()) {
+        labels.push_back(item->GetItemLabel());
+        EXPECT_EQ(item->GetAccel(), nullptr) << item->GetItemLabel();
+    }
+    EXPECT_EQ(labels, (std::vector<wxString>{"Show Startup Tips", "User Guide", "About DLS"}));
+
+    wxString title, texts;
+    wxTEST_DIALOG(SendMenu(frame, ID_ABOUT), ExpectAbout(&title, &texts));
+    EXPECT_EQ(title, "About DLS");
+    EXPECT_TRUE(texts.Contains("DLS 4.5")) << texts;
+    EXPECT_TRUE(texts.Contains("flow and pressure meter")) << texts;
+    EXPECT_TRUE(texts.Contains("GNU General Public License, version 3 or later")) << texts;
+    EXPECT_TRUE(texts.Contains("MERCHANTABILITY")) << texts;
+}
+
+TEST(DesktopGuide, TheBuildTreeHasTheGuideAsHtml) {
+    const wxString guide = UserGuideFile();
+    ASSERT_FALSE(guide.empty());
+    EXPECT_TRUE(guide.EndsWith("guide.html"));
+    const std::string html = ReadFile(guide);
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<h1"), std::string::npos);
+    EXPECT_NE(html.find("href=\"workspace-format.html\""), std::string::npos);
+}
+
+} // namespace
