@@ -140,8 +140,10 @@ void MainFrame::PlotRecord(int index) {
     m_plottedRecord = index;
     const Storage& r = m_records[index];
 
-    const wxString title = ToWx(PlotTitle(r.GetTitle(), r.GetStartDateTime()));
-    const wxString info = ToWx(r.GetInfo());
+    // Drawn on every paint and printout: only the start of a very long text.
+    const wxString title =
+        ToWx(PlotTitle(DisplayText(r.TitleView()), DisplayText(r.StartDateTimeView())));
+    const wxString info = ToWx(DisplayText(r.InfoView()));
     const wxString footer = SerialFooter(r.GetSerialNumber());
 
     m_flowSeries->SetData(r.TimePtr(), r.FlowPtr());

@@ -1,11 +1,11 @@
 // Printing, print preview and image export of the plot.
 #include <algorithm>
 
-#include <wx/dcsvg.h>
+#include <cairo-svg.h>
+
 #include <wx/file.h>
-#include <wx/mstream.h>
-#include <wx/wfstream.h>
 #include <wx/filedlg.h>
+#include <wx/mstream.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -13,6 +13,7 @@
 
 #include "app/Desktop.h"
 #include "app/MainFrame.h"
+#include "plot/CairoDC.h"
 #include "plot/MyPrintout.h"
 #include "plot/mpWindow.h"
 
@@ -27,6 +28,38 @@ wxPrintDialogData A4PrintData() {
 
 const char* const kPrintProblem =
     "There was a problem previewing.\nPerhaps your current printer is not set correctly?";
+
+enum class ImageFormat { Bmp, Png, Svg };
+const char* const kImageExtensions[] = {"bmp", "png", "svg"};
+
+// A typed extension that names an offered format decides, in any case; the filter chooses
+// only for a name without one.
+ImageFormat ImageFormatFor(const wxFileName& name, int filterIndex) {
+    const wxString typed = name.GetExt().Lower();
+    for (int i = 0; i < 3; ++i)
+        if (typed == kImageExtensions[i]) return static_cast<ImageFormat>(i);
+    return static_cast<ImageFormat>(std::clamp(filterIndex, 0, 2));
+}
+
+cairo_status_t AppendTo(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<wxMemoryOutputStream*>(closure)->Write(data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Through cairo's SVG surface: it carries the plot's centred origin into the clip rectangles,
+// which the toolkit's own SVG writer leaves out.
+bool PlotAsSvg(mpWindow& plot, wxMemoryOutputStream& out) {
+    const wxSize size = plot.GetClientSize();
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(AppendTo, &out, size.GetWidth(), size.GetHeight());
+    cairo_t* cr = cairo_create(surface);
+    plot.Render(*CairoDC(cr, size), size);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
 
 } // namespace
 
@@ -62,37 +95,24 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     if (ShowFileDialog(dialog) != wxID_OK) return;
-    static const char* const extensions[] = {"bmp", "png", "svg"};
-    const int format = std::clamp(dialog.GetFilterIndex(), 0, 2);
     wxFileName name(dialog.GetPath());
+    const ImageFormat format = ImageFormatFor(name, dialog.GetFilterIndex());
     // A name typed without an extension gets the chosen format's, so other programs open it.
-    if (!name.HasExt()) name.SetExt(extensions[format]);
+    if (!name.HasExt()) name.SetExt(kImageExtensions[static_cast<int>(format)]);
     const wxString path = name.GetFullPath();
 
     // The image is made in memory and written with every write checked: the toolkit's image
-    // and SVG writers do not all report a file that could not be written.
+    // writers do not all report a file that could not be written.
     wxMemoryOutputStream bytes;
     bool made = false;
-    {
+    if (format == ImageFormat::Svg) {
+        made = PlotAsSvg(*m_plot, bytes);
+    } else {
         wxLogNull quiet;
-        if (format == 2) {
-            const wxString temp = wxFileName::CreateTempFileName("dlsplot");
-            if (!temp.empty()) {
-                const wxSize size = m_plot->GetClientSize();
-                {
-                    wxSVGFileDC svg(temp, size.GetWidth(), size.GetHeight(), 72, "Plot");
-                    if (svg.IsOk()) m_plot->Render(svg, size);
-                }
-                wxFileInputStream in(temp);
-                made = in.IsOk() && in.Read(bytes).GetLastError() == wxSTREAM_EOF;
-                wxRemoveFile(temp);
-            }
-        } else {
-            if (format == 1 && !wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-                wxImage::AddHandler(new wxPNGHandler);
-            made = bitmap.ConvertToImage().SaveFile(bytes, format == 1 ? wxBITMAP_TYPE_PNG
-                                                                       : wxBITMAP_TYPE_BMP);
-        }
+        if (format == ImageFormat::Png && !wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        made = bitmap.ConvertToImage().SaveFile(
+            bytes, format == ImageFormat::Png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
     }
     bool saved = false;
     if (made) {

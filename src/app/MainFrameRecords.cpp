@@ -87,9 +87,11 @@ void EditText(MainFrame& frame, EditField field) {
     if (r < 0) return;
     Storage& record = frame.m_records[static_cast<size_t>(r)];
     const bool title = field == EditField::Title;
-    const wxString current = ToWx(title ? record.GetTitle() : record.GetInfo());
-    wxTextEntryDialog dialog(&frame, current, title ? "Change Title name" : "Additional Info..",
-                             current);
+    const std::string_view text = title ? record.TitleView() : record.InfoView();
+    // The prompt is drawn: only the start of a very long text; the entry holds it whole.
+    wxTextEntryDialog dialog(&frame, ToWx(DisplayText(text)),
+                             title ? "Change Title name" : "Additional Info..",
+                             ToWx(std::string(text)));
     if (dialog.ShowModal() == wxID_OK) {
         const std::string entered = dialog.GetValue().utf8_string();
         if (title)

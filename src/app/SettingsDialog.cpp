@@ -89,7 +89,11 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     Bind(wxEVT_TEXT, &SettingsDialog::OnThresholdEdited, this, ID_THRESHOLD);
     Bind(wxEVT_BUTTON, &SettingsDialog::OnDownload, this, ID_DOWNLOAD);
     Bind(wxEVT_BUTTON, &SettingsDialog::OnCalibration, this, ID_CALIBRATION);
+    Bind(wxEVT_BUTTON, &SettingsDialog::OnComputerTime, this, ID_COMPUTER_TIME);
     LoadFromMeter();
+    // Sized once everything the meter said is shown, then over the main window.
+    GetSizer()->SetSizeHints(this);
+    CentreOnParent();
 }
 
 void SettingsDialog::CreateControls() {
@@ -97,6 +101,8 @@ void SettingsDialog::CreateControls() {
     m_statusImage = new wxStaticBitmap(this, wxID_ANY, SettingsPicture(SettingsArt::MeterRead),
                                        wxDefaultPosition, wxSize(280, 70));
     top->Add(m_statusImage, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    m_writeSummary = new wxStaticText(this, wxID_ANY, "");
+    top->Add(m_writeSummary, 0, wxLEFT | wxRIGHT, 10);
 
     // Clock.
     auto* clock = GroupBox(this, wxVERTICAL, "Embedded Real Time Clock");
@@ -116,6 +122,8 @@ void SettingsDialog::CreateControls() {
               5);
     time->Add(m_minuteText, 0, wxALIGN_CENTER_VERTICAL);
     time->Add(m_minuteSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    time->Add(new wxStaticText(clockBox, wxID_ANY, "Secs"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+              5);
     time->Add(m_secondText, 0, wxALIGN_CENTER_VERTICAL);
     time->Add(m_secondSpin, 0, wxALIGN_CENTER_VERTICAL);
     clock->Add(time, 0, wxALL, 5);
@@ -130,6 +138,9 @@ void SettingsDialog::CreateControls() {
     date->Add(m_datePicker, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
     date->Add(m_dateNote, 0, wxALIGN_CENTER_VERTICAL);
     clock->Add(date, 0, wxALL, 5);
+    m_computerTimeButton = new wxButton(clockBox, ID_COMPUTER_TIME, "Set to computer time");
+    m_computerTimeButton->SetToolTip("Fill the time and date from this computer's clock");
+    clock->Add(m_computerTimeButton, 0, wxALL, 5);
     top->Add(clock, 0, wxEXPAND | wxALL, 5);
 
     // Sample period and pressure unit.
@@ -233,7 +244,8 @@ void SettingsDialog::LoadFromMeter() {
         for (wxWindow* w : std::initializer_list<wxWindow*>{
                  m_downloadButton, m_calibrationButton, m_psiBox, m_barBox, m_rateSlider,
                  m_rateSpin, m_rateText, m_hourText, m_minuteText, m_secondText, m_datePicker,
-                 m_autoLogBox, m_flowOnText, m_delayOnText, m_flowOffText, m_delayOffText})
+                 m_computerTimeButton, m_autoLogBox, m_flowOnText, m_delayOnText, m_flowOffText,
+                 m_delayOffText})
             w->Disable();
         m_edit.SetPeriod(100);
         ShowPeriod();
@@ -269,9 +281,9 @@ void SettingsDialog::LoadFromMeter() {
             m_dateNote->SetLabel("(the meter's date was not readable)");
         }
     } else {
-        for (wxWindow* w :
-             std::initializer_list<wxWindow*>{m_hourText, m_minuteText, m_secondText, m_hourSpin,
-                                              m_minuteSpin, m_secondSpin, m_datePicker})
+        for (wxWindow* w : std::initializer_list<wxWindow*>{m_hourText, m_minuteText, m_secondText,
+                                                            m_hourSpin, m_minuteSpin, m_secondSpin,
+                                                            m_datePicker, m_computerTimeButton})
             w->Disable();
         m_dateNote->SetLabel("(the meter's clock did not answer)");
     }
@@ -351,43 +363,46 @@ void SettingsDialog::OnDownload(wxCommandEvent&) {
 }
 
 void SettingsDialog::WriteToMeter() {
-    if (m_link.SetSampleRateAndUnit(m_edit.reload, m_edit.unit))
-        m_statusImage->SetBitmap(SettingsPicture(SettingsArt::SettingsWritten));
-    else
-        wxLogError("Download Settings failed: Unplug USB and Re-insert");
-    if (m_edit.timeChanged && m_clockRead) {
-        const auto& t = m_edit.timeRegs;
-        if (!m_link.SetTime(t[0], t[1], t[2], t[3])) wxLogError("Clock Time Change failed");
-    }
-    m_edit.timeChanged = false;
-    if (m_edit.dateChanged) {
-        const auto& d = m_edit.dateRegs;
-        if (!m_link.SetDate(d[0], d[1], d[2])) wxLogError("Clock Time Change failed");
-    }
-    m_edit.dateChanged = false;
-    if (!m_edit.settingsChanged) return;
-
-    const bool autoLog = m_autoLogBox->GetValue();
-    const AutoLoggingCheck check =
-        CheckAutoLogging({ToPath(m_flowOnText->GetValue()), ToPath(m_flowOffText->GetValue()),
-                          ToPath(m_delayOnText->GetValue()), ToPath(m_delayOffText->GetValue())},
-                         m_edit.rateTenths);
-    m_edit.flowOn = check.flowOn;
-    m_edit.flowOff = check.flowOff;
-    for (const AutoLoggingCheck::Message& m : check.messages)
+    SettingsWriteIo io;
+    io.message = [this](const AutoLoggingCheck::Message& m) {
         wxMessageBox(wxString::FromUTF8(m.text), wxString::FromUTF8(m.caption), wxOK | wxCENTRE,
                      this);
-    if (!check.ok) return;
-    m_edit.delayOnSamples = check.delayOnSamples;
-    m_edit.delayOffSamples = check.delayOffSamples;
-    m_delayOnText->ChangeValue(wxString::Format("%d", check.delayOnShown));
-    m_delayOffText->ChangeValue(wxString::Format("%d", check.delayOffShown));
-    if (!m_link.SetFlowOnThreshold(m_edit.flowOn, m_edit.delayOnSamples))
-        wxLogError("Flow Threshold Change failed");
-    if (!m_link.SetFlowOffThreshold(m_edit.flowOff, m_edit.delayOffSamples))
-        wxLogError("Flow Threshold Change failed");
-    if (!m_link.SetAutoLogging(autoLog ? 1 : 0)) wxLogError("Auto Logging Function failed");
-    m_edit.settingsChanged = false;
+    };
+    io.error = [](const std::string& text) { wxLogError("%s", wxString::FromUTF8(text)); };
+    const SettingsWriteReport report =
+        WriteSettings(m_link, m_edit, m_clockRead, m_autoLogBox->GetValue(),
+                      {ToPath(m_flowOnText->GetValue()), ToPath(m_flowOffText->GetValue()),
+                       ToPath(m_delayOnText->GetValue()), ToPath(m_delayOffText->GetValue())},
+                      io);
+    // The delays as the meter counts them.
+    if (report.check && report.check->ok) {
+        m_delayOnText->ChangeValue(wxString::Format("%d", report.check->delayOnShown));
+        m_delayOffText->ChangeValue(wxString::Format("%d", report.check->delayOffShown));
+    }
+    const SettingsArt art = report.AllWritten()   ? SettingsArt::SettingsWritten
+                            : report.AnyWritten() ? SettingsArt::PartlyWritten
+                                                  : SettingsArt::NotWritten;
+    m_statusImage->SetBitmap(SettingsPicture(art));
+    m_writeSummary->SetLabel(wxString::FromUTF8(report.Summary()));
+    m_writeSummary->Wrap(GetClientSize().GetWidth() - 20);
+    GetSizer()->SetSizeHints(this);
+}
+
+void SettingsDialog::OnComputerTime(wxCommandEvent&) {
+    SetClockTo(wxDateTime::Now());
+}
+
+void SettingsDialog::SetClockTo(const wxDateTime& now) {
+    if (!m_clockRead) return;
+    const CalendarDate date{now.GetYear(), now.GetMonth() + 1, now.GetDay()};
+    if (!m_edit.SetClock(date, now.GetHour(), now.GetMinute(), now.GetSecond())) {
+        wxMessageBox("The computer's date lies outside the years the meter's clock can hold.",
+                     "Message", wxOK | wxCENTRE, this);
+        return;
+    }
+    ShowTime();
+    m_datePicker->SetValue(ToWxDate(date));
+    m_dateNote->SetLabel("");
 }
 
 void SettingsDialog::OnCalibration(wxCommandEvent&) {

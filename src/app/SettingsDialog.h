@@ -37,6 +37,7 @@ class SettingsDialog : public wxDialog {
         ID_AUTO_LOG = 12,
         ID_THRESHOLD = 13,
         ID_CALIBRATION = 14,
+        ID_COMPUTER_TIME = 15,
     };
 
     explicit SettingsDialog(wxWindow* parent);
@@ -57,18 +58,23 @@ class SettingsDialog : public wxDialog {
     void OnThresholdEdited(wxCommandEvent& event);
     void OnDownload(wxCommandEvent& event);
     void OnCalibration(wxCommandEvent& event);
+    void OnComputerTime(wxCommandEvent& event);
+    // The clock controls from this moment of the computer's clock.
+    void SetClockTo(const wxDateTime& now);
 
     const MeterSettingsEdit& Edit() const { return m_edit; }
     bool ClockRead() const { return m_clockRead; }
 
     VornUSB m_link;
     wxStaticBitmap* m_statusImage = nullptr;
+    wxStaticText* m_writeSummary = nullptr; // what the last Download wrote and what not
     wxTextCtrl* m_hourText = nullptr;
     wxTextCtrl* m_minuteText = nullptr;
     wxTextCtrl* m_secondText = nullptr;
     wxSpinButton* m_hourSpin = nullptr;
     wxSpinButton* m_minuteSpin = nullptr;
     wxSpinButton* m_secondSpin = nullptr;
+    wxButton* m_computerTimeButton = nullptr;
     wxDatePickerCtrl* m_datePicker = nullptr;
     wxStaticText* m_dateNote = nullptr;
     wxSlider* m_rateSlider = nullptr;

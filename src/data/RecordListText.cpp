@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/Storage.h"
+#include "data/TextEncoding.h"
 #include "data/TimeText.h"
 
 std::string ListDateText(const std::string& startDateTime) {
@@ -28,7 +29,7 @@ std::string DurationText(long long seconds) {
 }
 
 RecordRowTexts RecordRow(const Storage& record) {
-    const std::string start = record.GetStartDateTime();
-    return {record.GetTitle(), ListDateText(start), ListTimeText(start),
+    const std::string start = DisplayText(record.StartDateTimeView());
+    return {DisplayText(record.TitleView()), ListDateText(start), ListTimeText(start),
             DurationText(record.GetDurationSeconds()), std::to_string(record.GetFinalVolume())};
 }

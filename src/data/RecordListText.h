@@ -4,7 +4,7 @@
 
 class Storage;
 
-// The texts of one row of the record list.
+// The texts of one row of the record list, as drawn: UTF-8, long texts cut (DisplayText).
 struct RecordRowTexts {
     std::string title;
     std::string date;

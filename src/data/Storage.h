@@ -86,6 +86,10 @@ class Storage {
     std::string GetInfo() const { return Text(PackedTexts::Info); }
     void SetInfo(std::string_view s) { m_texts.Set(PackedTexts::Info, s); }
     std::string GetStartDateTime() const { return Text(PackedTexts::StartDateTime); }
+    // The texts in place, valid until the record changes: drawing needs only their start.
+    std::string_view TitleView() const { return m_texts.Get(PackedTexts::Title); }
+    std::string_view InfoView() const { return m_texts.Get(PackedTexts::Info); }
+    std::string_view StartDateTimeView() const { return m_texts.Get(PackedTexts::StartDateTime); }
     std::string GetFlowMeasurement() const { return Text(PackedTexts::FlowMeasurement); }
     void SetFlowMeasurement(std::string_view s) { m_texts.Set(PackedTexts::FlowMeasurement, s); }
     std::string GetPressureMeasurement() const { return Text(PackedTexts::PressureMeasurement); }

@@ -1,6 +1,9 @@
 #include "device/SettingsRules.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "device/VornUSB.h"
 
 void MeterSettingsEdit::SetPeriod(int tenths) {
     rateTenths = tenths;
@@ -29,6 +32,17 @@ void MeterSettingsEdit::SetDate(const CalendarDate& date) {
     dateChanged = true;
 }
 
+bool MeterSettingsEdit::SetClock(const CalendarDate& date, int hour, int minute, int second) {
+    if (date.year < 2000 || date.year > 2099 || !IsValidDate(date)) return false;
+    // A leap second would be no valid time for the meter's clock.
+    timeRegs[0] = static_cast<uint8_t>((timeRegs[0] & 0x80) | ToBcd(std::min(second, 59)));
+    timeRegs[1] = static_cast<uint8_t>((timeRegs[1] & 0x80) | ToBcd(minute));
+    timeRegs[2] = static_cast<uint8_t>((timeRegs[2] & 0xC0) | ToBcd(hour));
+    timeChanged = true;
+    SetDate(date);
+    return true;
+}
+
 std::optional<long long> ParseWholeNumber(const std::string& text) {
     size_t first = text.find_first_not_of(" \t");
     size_t last = text.find_last_not_of(" \t");
@@ -42,22 +56,38 @@ std::optional<long long> ParseWholeNumber(const std::string& text) {
     return value;
 }
 
+namespace {
+
+// A delay the meter can count: at most 65535 sample periods.
+bool DelayFits(long long seconds, int rateTenths) {
+    if (rateTenths <= 0) return false;
+    // Bounded first, so the sample count below cannot overflow.
+    if (seconds > 0xFFFFLL * 160) return false;
+    return seconds * 10 / rateTenths <= 0xFFFF;
+}
+
+} // namespace
+
 AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths) {
     AutoLoggingCheck check;
     auto say = [&check](std::string text, bool stops = false, std::string caption = "Message") {
         check.messages.push_back({std::move(text), std::move(caption), stops});
         return check;
     };
-    // Read in this order; the first that is no number stops, with itself as the caption.
-    uint16_t values[4] = {};
+    // Read in this order; the first that is no number, or one the meter cannot hold, stops with
+    // itself as the caption: a value cut to 16 bits would write what the user never typed.
     const std::string* fields[] = {&texts.flowOn, &texts.flowOff, &texts.delayOn, &texts.delayOff};
+    long long values[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = ParseWholeNumber(*fields[i]);
-        if (!n) return say("Re-Enter value", true, *fields[i]);
-        values[i] = static_cast<uint16_t>(static_cast<unsigned long long>(*n) & 0xFFFF);
+        const bool threshold = i < 2;
+        if (!n || *n < 0 || (threshold ? *n > 0xFFFF : !DelayFits(*n, rateTenths)))
+            return say("Re-Enter value", true, *fields[i]);
+        values[i] = *n;
     }
-    const uint16_t flowOn = values[0], flowOff = values[1];
-    const uint16_t delayOn = values[2], delayOff = values[3];
+    const auto flowOn = static_cast<uint16_t>(values[0]);
+    const auto flowOff = static_cast<uint16_t>(values[1]);
+    const long long delayOn = values[2], delayOff = values[3];
     check.flowOn = flowOn;
     check.flowOff = flowOff;
     if (flowOn > 2000) say("Warning very large values for thresholds");
@@ -66,12 +96,107 @@ AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths)
     const int wholeSeconds = rateTenths / 10;
     if (delayOff < wholeSeconds || delayOn < wholeSeconds)
         return say("Sample rate needs to be decreased to acheive this delay setting", true);
-    check.delayOnSamples = DelaySamples(delayOn, rateTenths);
-    check.delayOffSamples = DelaySamples(delayOff, rateTenths);
+    check.delayOnSamples = DelaySamples(static_cast<int>(delayOn), rateTenths);
+    check.delayOffSamples = DelaySamples(static_cast<int>(delayOff), rateTenths);
     if (check.delayOnSamples > 4000) say("Warning very large values for delay thresholds");
     if (check.delayOffSamples > 4000) say("Warning very large values for delay thresholds");
     check.delayOnShown = DelaySeconds(rateTenths, check.delayOnSamples);
     check.delayOffShown = DelaySeconds(rateTenths, check.delayOffSamples);
     check.ok = true;
     return check;
+}
+
+namespace {
+
+WriteOutcome Outcome(bool ok) {
+    return ok ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+} // namespace
+
+bool SettingsWriteReport::AnyWritten() const {
+    const WriteOutcome all[] = {periodAndUnit, time, date, flowOn, flowOff, autoLogging};
+    return std::find(std::begin(all), std::end(all), WriteOutcome::Written) != std::end(all);
+}
+
+bool SettingsWriteReport::AllWritten() const {
+    const WriteOutcome all[] = {periodAndUnit, time, date, flowOn, flowOff, autoLogging};
+    return AnyWritten() && std::none_of(std::begin(all), std::end(all), [](WriteOutcome o) {
+               return o == WriteOutcome::Failed || o == WriteOutcome::Refused;
+           });
+}
+
+std::string SettingsWriteReport::Summary() const {
+    const std::pair<WriteOutcome, const char*> parts[] = {
+        {periodAndUnit, "sample period and pressure unit"},
+        {time, "clock time"},
+        {date, "clock date"},
+        {flowOn, "flow-on threshold"},
+        {flowOff, "flow-off threshold"},
+        {autoLogging, "automatic logging on/off"},
+    };
+    auto list = [&parts](WriteOutcome wanted) {
+        std::string names;
+        for (const auto& [outcome, name] : parts)
+            if (outcome == wanted) names += (names.empty() ? "" : ", ") + std::string(name);
+        return names;
+    };
+    std::string notWritten = list(WriteOutcome::Failed);
+    if (!notWritten.empty()) notWritten += " (the meter did not answer)";
+    // A refusal always holds back the whole automatic logging group.
+    if (autoLogging == WriteOutcome::Refused)
+        notWritten += (notWritten.empty() ? "" : "; ") +
+                      std::string("automatic logging settings (entries to correct)");
+    const std::string written = list(WriteOutcome::Written);
+    std::string out;
+    if (!written.empty()) out = "Written: " + written;
+    if (!notWritten.empty()) out += (out.empty() ? "" : "\n") + ("Not written: " + notWritten);
+    return out;
+}
+
+SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool clockKnown,
+                                  bool autoLog, const AutoLoggingTexts& texts,
+                                  const SettingsWriteIo& io) {
+    SettingsWriteReport report;
+    report.periodAndUnit = Outcome(link.SetSampleRateAndUnit(edit.reload, edit.unit));
+    if (report.periodAndUnit == WriteOutcome::Failed)
+        io.error("Download Settings failed: Unplug USB and Re-insert");
+    // Never from a clock that did not answer: its registers are not known.
+    if (edit.timeChanged && clockKnown) {
+        const auto& t = edit.timeRegs;
+        report.time = Outcome(link.SetTime(t[0], t[1], t[2], t[3]));
+        if (report.time == WriteOutcome::Failed) io.error("Clock Time Change failed");
+    }
+    edit.timeChanged = false;
+    if (edit.dateChanged) {
+        const auto& d = edit.dateRegs;
+        report.date = Outcome(link.SetDate(d[0], d[1], d[2]));
+        if (report.date == WriteOutcome::Failed) io.error("Clock Time Change failed");
+    }
+    edit.dateChanged = false;
+    if (!edit.settingsChanged) return report;
+
+    report.check = CheckAutoLogging(texts, edit.rateTenths);
+    const AutoLoggingCheck& check = *report.check;
+    for (const AutoLoggingCheck::Message& m : check.messages)
+        io.message(m);
+    if (!check.ok) {
+        report.flowOn = report.flowOff = report.autoLogging = WriteOutcome::Refused;
+        return report;
+    }
+    edit.flowOn = check.flowOn;
+    edit.flowOff = check.flowOff;
+    edit.delayOnSamples = check.delayOnSamples;
+    edit.delayOffSamples = check.delayOffSamples;
+    report.flowOn = Outcome(link.SetFlowOnThreshold(edit.flowOn, edit.delayOnSamples));
+    if (report.flowOn == WriteOutcome::Failed) io.error("Flow Threshold Change failed");
+    report.flowOff = Outcome(link.SetFlowOffThreshold(edit.flowOff, edit.delayOffSamples));
+    if (report.flowOff == WriteOutcome::Failed) io.error("Flow Threshold Change failed");
+    report.autoLogging = Outcome(link.SetAutoLogging(autoLog ? 1 : 0));
+    if (report.autoLogging == WriteOutcome::Failed) io.error("Auto Logging Function failed");
+    // A group that did not all arrive is sent again by the next Download.
+    edit.settingsChanged = report.flowOn == WriteOutcome::Failed ||
+                           report.flowOff == WriteOutcome::Failed ||
+                           report.autoLogging == WriteOutcome::Failed;
+    return report;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct MeterSettingsEdit {
     // One step of a whole BCD register with wrap-around; out-of-range values stay.
     void StepClock(ClockField field, int delta);
     void SetDate(const CalendarDate& date);
+    // The whole clock from the computer's: time and date changed. The flag bits the meter keeps
+    // beside the digits stay as read; false (nothing changed) for a year the meter cannot hold.
+    bool SetClock(const CalendarDate& date, int hour, int minute, int second);
 };
 
 // The four threshold texts as the user typed them.
@@ -55,4 +59,38 @@ struct AutoLoggingCheck {
 
 // A whole decimal integer (optional sign, digits, blanks around); none otherwise.
 std::optional<long long> ParseWholeNumber(const std::string& text);
+// A text that is no whole number, a level outside 0..65535 or a delay that is negative or longer
+// than 65535 sample periods stops with "Re-Enter value", that text as the caption.
 AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths);
+
+class VornUSB;
+
+// What one Download did with each thing it writes.
+enum class WriteOutcome { Unchanged, Written, Failed, Refused };
+
+struct SettingsWriteReport {
+    WriteOutcome periodAndUnit = WriteOutcome::Unchanged;
+    WriteOutcome time = WriteOutcome::Unchanged, date = WriteOutcome::Unchanged;
+    WriteOutcome flowOn = WriteOutcome::Unchanged, flowOff = WriteOutcome::Unchanged;
+    WriteOutcome autoLogging = WriteOutcome::Unchanged;
+    std::optional<AutoLoggingCheck> check; // when the automatic logging group was validated
+
+    bool AnyWritten() const;
+    // Something was written and nothing failed or was refused.
+    bool AllWritten() const;
+    // "Written: ..." and "Not written: ..." lines, naming every part and why it was not written.
+    std::string Summary() const;
+};
+
+// How a Download speaks to the user: the validation's message boxes in order, and write
+// failures for the error log.
+struct SettingsWriteIo {
+    std::function<void(const AutoLoggingCheck::Message&)> message;
+    std::function<void(const std::string&)> error;
+};
+
+// The Download: period and unit every time, the clock when changed (and known), the automatic
+// logging group when changed and valid. A failed write does not stop the later ones.
+SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool clockKnown,
+                                  bool autoLog, const AutoLoggingTexts& texts,
+                                  const SettingsWriteIo& io);

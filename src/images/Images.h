@@ -32,7 +32,8 @@ enum class ArtState { Normal, Hover, Pressed };
 
 enum class MenuArt { Open, Save, Print }; // 16 x 15
 
-enum class SettingsArt { MeterRead, MeterNotReadable, SettingsWritten }; // 280 x 70
+// 280 x 70
+enum class SettingsArt { MeterRead, MeterNotReadable, SettingsWritten, PartlyWritten, NotWritten };
 
 wxSize ButtonArtSize(ButtonArt art);
 wxBitmap ButtonPicture(ButtonArt art, ArtState state = ArtState::Normal);

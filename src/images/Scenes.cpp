@@ -59,11 +59,22 @@ Banner BannerFor(SettingsArt art) {
                 "#A3241A",
                 "Meter not readable",
                 "Check the USB cable"};
+    case SettingsArt::PartlyWritten:
+        return {"#FEF9EE", "#FAEBCB",        "#E5C27A",
+                "#8A5A00", "Partly written", "Some settings did not reach the meter"};
+    case SettingsArt::NotWritten:
+        return {"#FDF4F3", "#F7DDDA",         "#E4A29B",
+                "#A3241A", "Nothing written", "Check the USB cable"};
     case SettingsArt::SettingsWritten:
         break;
     }
     return {"#F2F7FE", "#DCE8FA",          "#9DB8E6",
             "#1E46A0", "Settings written", "New settings sent to the meter"};
+}
+
+// The meter is drawn cut off from its cable when nothing reached it.
+bool Unreached(SettingsArt art) {
+    return art == SettingsArt::MeterNotReadable || art == SettingsArt::NotWritten;
 }
 
 std::string UsbPlug(double x, double y) {
@@ -76,12 +87,18 @@ std::string UsbPlug(double x, double y) {
 }
 
 std::string Badge(SettingsArt art) {
-    const bool bad = art == SettingsArt::MeterNotReadable;
-    std::string s =
-        "<defs>" +
-        (bad ? VGradient("bg", "#F0675A", "#B8261C") : VGradient("bg", "#5FC574", "#23853F")) +
-        "</defs><circle cx=\"70\" cy=\"52\" r=\"11\" fill=\"url(#bg)\" "
-        "stroke=\"#FFFFFF\" stroke-width=\"2\"/>";
+    const bool bad = Unreached(art);
+    const bool partly = art == SettingsArt::PartlyWritten;
+    std::string s = "<defs>" +
+                    (bad      ? VGradient("bg", "#F0675A", "#B8261C")
+                     : partly ? VGradient("bg", "#F5B94A", "#C98210")
+                              : VGradient("bg", "#5FC574", "#23853F")) +
+                    "</defs><circle cx=\"70\" cy=\"52\" r=\"11\" fill=\"url(#bg)\" "
+                    "stroke=\"#FFFFFF\" stroke-width=\"2\"/>";
+    if (partly)
+        return s + "<path d=\"M70 46v7\" stroke=\"#FFFFFF\" stroke-width=\"2.8\" "
+                   "stroke-linecap=\"round\"/><circle cx=\"70\" cy=\"57.5\" r=\"1.6\" "
+                   "fill=\"#FFFFFF\"/>";
     s += bad ? "<path d=\"M65.5 47.5l9 9M74.5 47.5l-9 9\" stroke=\"#FFFFFF\" "
                "stroke-width=\"2.8\" stroke-linecap=\"round\"/>"
              : "<path d=\"M64.5 52.5l3.8 3.8 7.2-8\" fill=\"none\" stroke=\"#FFFFFF\" "
@@ -90,7 +107,7 @@ std::string Badge(SettingsArt art) {
 }
 
 std::string SettingsSvg(SettingsArt art, const Banner& b) {
-    const bool bad = art == SettingsArt::MeterNotReadable;
+    const bool bad = Unreached(art);
     std::string s = "<defs>" + VGradient("bn", b.top, b.bottom) + "</defs>";
     s += "<rect" + RectAttrs(0.5, 0.5, 279, 69, 9) + " fill=\"url(#bn)\" stroke=\"" + b.edge +
          "\" stroke-width=\"1\"/>";

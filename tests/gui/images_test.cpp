@@ -124,6 +124,8 @@ TEST(Images, OtherPicturesAreDrawnAtTheirSizes) {
         {SettingsPicture(SettingsArt::MeterRead), {280, 70}, "meter read"},
         {SettingsPicture(SettingsArt::MeterNotReadable), {280, 70}, "not readable"},
         {SettingsPicture(SettingsArt::SettingsWritten), {280, 70}, "written"},
+        {SettingsPicture(SettingsArt::PartlyWritten), {280, 70}, "partly written"},
+        {SettingsPicture(SettingsArt::NotWritten), {280, 70}, "not written"},
         {TipPicture(), {70, 70}, "tip"},
         {SplashPicture(), {640, 540}, "splash"},
         {icon, {32, 32}, "icon"},
@@ -139,6 +141,10 @@ TEST(Images, SettingsPicturesDifferAndSplashIsOpaque) {
     EXPECT_FALSE(Same(read, bad));
     EXPECT_FALSE(Same(read, written));
     EXPECT_FALSE(Same(bad, written));
+    const wxImage partly = SettingsPicture(SettingsArt::PartlyWritten).ConvertToImage();
+    const wxImage none = SettingsPicture(SettingsArt::NotWritten).ConvertToImage();
+    for (const wxImage* other : {&read, &bad, &written})
+        EXPECT_FALSE(Same(partly, *other) || Same(none, *other));
 
     // The splash window shows every pixel as it is: no see-through corners.
     const wxImage splash = SplashPicture().ConvertToImage();

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -14,6 +16,7 @@
 #include <wx/xml/xml.h>
 
 #include "app/MainFrame.h"
+#include "plot/CairoDC.h"
 #include "plot/MyPrintout.h"
 #include "plot/mpWindow.h"
 
@@ -53,7 +56,8 @@ class PrintTest : public FolderFrameTest {
         frame->m_plot->Render(dc, plotSize);
     }
     // Renders the printout onto an A4-shaped page of 800 x 1131 pixels.
-    wxImage PrintPage() {
+    // paper: the paper relative to the printable area (a printer's margins); none by default.
+    wxImage PrintPage(wxRect paper = wxRect(0, 0, 800, 1131)) {
         const wxSize page(800, 1131);
         wxBitmap bitmap(page);
         wxMemoryDC dc(bitmap);
@@ -64,7 +68,7 @@ class PrintTest : public FolderFrameTest {
         printout.SetPPIScreen(96, 96);
         printout.SetPPIPrinter(96, 96);
         printout.SetPageSizePixels(page.x, page.y);
-        printout.SetPaperRectPixels(wxRect(page));
+        printout.SetPaperRectPixels(paper);
         printout.SetPageSizeMM(210, 297);
         printout.OnPreparePrinting();
         printout.OnBeginPrinting();
@@ -75,22 +79,33 @@ class PrintTest : public FolderFrameTest {
     }
 };
 
-TEST_F(PrintTest, ThePlotFillsThePageWidthCentredUnderTheHeader) {
+TEST_F(PrintTest, ThePlotFillsTheUsableWidthCentredUnderTheHeader) {
     ShowRecord(wxSize(600, 300)); // twice as wide as high
-    const wxImage page = PrintPage();
-    const Ink header = InkOf(page, wxRect(0, 0, 400, 40));
-    EXPECT_GE(header.left, 10);
-    EXPECT_LE(header.left, 14);
-    EXPECT_GE(header.top, 10);
+    const int mm10 = 38;          // 10 mm at 96 pixels per inch
+    // No printer margins (a file), and a printer whose own margins are wider at the top.
+    const struct {
+        wxRect paper;
+        int left, top, right;
+    } cases[] = {{wxRect(0, 0, 800, 1131), mm10, mm10, 800 - mm10},
+                 {wxRect(-30, -60, 860, 1251), mm10 - 30, 0, 800 - (mm10 - 30)}};
+    for (const auto& c : cases) {
+        const wxImage page = PrintPage(c.paper);
+        const Ink header = InkOf(page, wxRect(0, 0, 400, c.top + 40));
+        EXPECT_GE(header.left, c.left + 10);
+        EXPECT_LE(header.left, c.left + 14);
+        EXPECT_GE(header.top, c.top + 10);
 
-    // The plot below the header: the whole width, half of it in height, centred.
-    const Ink plot = InkOf(page, wxRect(0, 60, 800, 1131 - 60));
-    ASSERT_GE(plot.left, 0);
-    EXPECT_LT(plot.left, 60);
-    EXPECT_GT(plot.right, 740);
-    const int middle = (plot.top + plot.bottom) / 2;
-    EXPECT_NEAR(middle, 1131 / 2, 40);
-    EXPECT_LE(plot.bottom - plot.top, 400 + 10);
+        // The plot below the header: the whole usable width, half of it in height, centred.
+        const Ink plot = InkOf(page, wxRect(0, c.top + 60, 800, 1131 - c.top - 60));
+        ASSERT_GE(plot.left, 0);
+        EXPECT_GE(plot.left, c.left - 1); // the centring rounds
+        EXPECT_LT(plot.left, c.left + 25);
+        EXPECT_LE(plot.right, c.right);
+        EXPECT_GT(plot.right, c.right - 25);
+        const int middle = (plot.top + plot.bottom) / 2;
+        EXPECT_NEAR(middle, (c.top + 1131 - mm10) / 2, 40);
+        EXPECT_LE(plot.bottom - plot.top, (c.right - c.left) / 2 + 10);
+    }
 }
 
 TEST_F(PrintTest, AnEmptyPlotPrintsOnlyTheHeader) {
@@ -101,7 +116,7 @@ TEST_F(PrintTest, AnEmptyPlotPrintsOnlyTheHeader) {
     ASSERT_EQ(frame->m_plot->CountLayers(), 0);
     const wxImage page = PrintPage();
     const Ink all = InkOf(page, wxRect(0, 0, 800, 1131));
-    EXPECT_LT(all.bottom, 40);
+    EXPECT_LT(all.bottom, 38 + 40);
 }
 
 TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
@@ -119,29 +134,79 @@ TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
     wxTheApp->ProcessIdle();
 }
 
-TEST_F(PrintTest, ImagesInEachFormatAndTheExtensionAdded) {
+TEST_F(PrintTest, TheTypedExtensionChoosesTheFormatTheFilterOnlyWithoutOne) {
     ShowRecord(wxSize(400, 200));
+    const std::string bmp = "BM", png = "\x89PNG", svg = "<?xml";
     struct Case {
         const char* typed;
         int filter;
         const char* written;
-    } cases[] = {{"plot", 0, "plot.bmp"}, {"plot", 1, "plot.png"}, {"plot.svg", 2, "plot.svg"}};
+        const std::string& magic;
+    } cases[] = {
+        {"a", 0, "a.bmp", bmp},     {"b", 1, "b.png", png},     {"c", 2, "c.svg", svg},
+        {"d.png", 0, "d.png", png}, {"e.svg", 0, "e.svg", svg}, {"f.bmp", 2, "f.bmp", bmp},
+        {"G.PNG", 2, "G.PNG", png}, {"h.Svg", 1, "h.Svg", svg}, {"i.jpg", 1, "i.jpg", png},
+    };
     for (const Case& c : cases) {
         wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE),
                       ExpectFileDialog(In(c.typed)).WithFilter(c.filter));
         ASSERT_TRUE(wxFileExists(In(c.written))) << c.written;
+        EXPECT_EQ(ReadFile(In(c.written)).rfind(c.magic, 0), 0u) << c.written;
     }
-    wxImage bmp(In("plot.bmp"), wxBITMAP_TYPE_BMP);
-    ASSERT_TRUE(bmp.IsOk());
-    EXPECT_EQ(bmp.GetSize(), frame->m_plot->GetClientSize());
-    EXPECT_TRUE(wxImage(In("plot.png"), wxBITMAP_TYPE_PNG).IsOk());
+    wxImage image(In("a.bmp"), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetSize(), frame->m_plot->GetClientSize());
+    EXPECT_TRUE(wxImage(In("G.PNG"), wxBITMAP_TYPE_PNG).IsOk());
 
-    wxXmlDocument svg;
-    ASSERT_TRUE(svg.Load(In("plot.svg")));
-    EXPECT_EQ(svg.GetRoot()->GetName(), "svg");
-    const std::string text = ReadFile(In("plot.svg"));
-    EXPECT_NE(text.find("<path"), std::string::npos);
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load(In("c.svg")));
+    EXPECT_EQ(doc.GetRoot()->GetName(), "svg");
     EXPECT_TRUE(testlog::Errors().empty());
+}
+
+// Rasterised by librsvg, as image viewers show it, the SVG matches the PNG of the same plot.
+TEST_F(PrintTest, TheSvgShowsWhatThePngShows) {
+    ASSERT_EQ(std::system("command -v rsvg-convert > /dev/null"), 0) << "librsvg2-bin";
+    SendCommand(frame, ID_PLOT_PRESSURE);
+    ShowRecord(wxSize(600, 300));
+    for (const char* name : {"plot.png", "plot.svg"})
+        wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE), ExpectFileDialog(In(name)));
+    const std::string command = "rsvg-convert -w 600 -h 300 -o '" + In("svg.png").utf8_string() +
+                                "' '" + In("plot.svg").utf8_string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const wxImage png(In("plot.png"), wxBITMAP_TYPE_PNG);
+    const wxImage svg(In("svg.png"), wxBITMAP_TYPE_PNG);
+    ASSERT_EQ(png.GetSize(), wxSize(600, 300));
+    ASSERT_EQ(svg.GetSize(), png.GetSize());
+
+    // The curves' own colours, pixel for pixel, give or take the edges' smoothing.
+    auto count = [](const wxImage& img, bool red) {
+        int n = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x) {
+                const int r = img.GetRed(x, y), g = img.GetGreen(x, y), b = img.GetBlue(x, y);
+                n += red ? (r > 180 && g < 90 && b < 90) : (b > 180 && r < 90 && g < 90);
+            }
+        return n;
+    };
+    for (bool red : {false, true}) {
+        const int inPng = count(png, red), inSvg = count(svg, red);
+        ASSERT_GT(inPng, 200) << (red ? "pressure" : "flow");
+        EXPECT_NEAR(inSvg, inPng, inPng / 5) << (red ? "pressure" : "flow");
+    }
+    // Everywhere else, 10 x 10 blocks of the same shade: the same axes, labels and titles.
+    int differing = 0, blocks = 0;
+    for (int by = 0; by + 10 <= 300; by += 10)
+        for (int bx = 0; bx + 10 <= 600; bx += 10, ++blocks) {
+            long sum[2] = {0, 0};
+            for (int y = by; y < by + 10; ++y)
+                for (int x = bx; x < bx + 10; ++x) {
+                    sum[0] += png.GetRed(x, y) + png.GetGreen(x, y) + png.GetBlue(x, y);
+                    sum[1] += svg.GetRed(x, y) + svg.GetGreen(x, y) + svg.GetBlue(x, y);
+                }
+            differing += std::abs(sum[0] - sum[1]) / 300 > 30;
+        }
+    EXPECT_LT(differing, blocks / 50) << differing << " of " << blocks << " blocks differ";
 }
 
 TEST_F(PrintTest, AnImageThatCannotBeWrittenIsReported) {
@@ -167,14 +232,15 @@ TEST_F(PrintTest, PrintingToAPdfFileMakesOneA4Page) {
     ShowRecord(wxSize(600, 300));
     const wxString path = In("plot.pdf");
     const double width = 595.276, height = 841.89; // A4 in points
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.fn_str(), width, height);
-    cairo_t* cr = cairo_create(surface);
+    const cairo_rectangle_t a4{0, 0, width, height};
+    // Drawn once onto a recording, which measures the ink, then onto the PDF page.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &a4);
+    cairo_t* cr = cairo_create(recording);
     {
-        wxGraphicsContext* gc =
-            wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
-        wxGCDC dc(gc);
+        const std::unique_ptr<wxGCDC> dc =
+            CairoDC(cr, wxSize(static_cast<int>(width), static_cast<int>(height)));
         MyPrintout printout("Printout", frame->m_plot);
-        printout.SetDC(&dc);
+        printout.SetDC(dc.get());
         printout.SetPPIScreen(96, 96);
         printout.SetPPIPrinter(72, 72);
         printout.SetPageSizePixels(static_cast<int>(width), static_cast<int>(height));
@@ -186,8 +252,23 @@ TEST_F(PrintTest, PrintingToAPdfFileMakesOneA4Page) {
         EXPECT_TRUE(printout.OnPrintPage(1));
         printout.OnEndPrinting();
     }
+    cairo_destroy(cr);
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    const double mm10 = 72 * 10 / 25.4;
+    EXPECT_GE(x, mm10 - 0.5);
+    EXPECT_GE(y, mm10 - 0.5);
+    EXPECT_LE(x + w, width - mm10 + 0.5);
+    EXPECT_LE(y + h, height - mm10 + 0.5);
+    EXPECT_GT(w, (width - 2 * mm10) * 0.95); // the plot across the usable width
+
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.fn_str(), width, height);
+    cr = cairo_create(surface);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
     cairo_show_page(cr);
     cairo_destroy(cr);
+    cairo_surface_destroy(recording);
     cairo_surface_finish(surface);
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);

@@ -1,7 +1,11 @@
 // The meter's settings dialog against the simulated meter.
 #include "GuiTest.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/datectrl.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -12,6 +16,7 @@
 #include "SimMeter.h"
 #include "app/Config.h"
 #include "app/SettingsDialog.h"
+#include "images/Images.h"
 
 // Answers any dialog with an id, leaving its controls as they are.
 class ExpectDialog : public wxExpectModalBase<wxDialog, ExpectDialog> {
@@ -55,7 +60,7 @@ class SettingsDialogTest : public ::testing::Test {
         m.Memory()[31] = year;
         m.Memory()[32] = months;
     }
-    void Open() { dialog = new SettingsDialog(nullptr); }
+    void Open(wxWindow* parent = nullptr) { dialog = new SettingsDialog(parent); }
     void Spin(int id, wxEventType type) {
         wxSpinEvent e(type, id);
         dialog->GetEventHandler()->ProcessEvent(e);
@@ -118,6 +123,124 @@ TEST_F(SettingsDialogTest, EveryLabelAndGroupShowsItsWholeText) {
         const wxString label = w->GetLabel().BeforeFirst('\n');
         EXPECT_GE(w->GetSize().GetWidth(), w->GetTextExtent(label).GetWidth()) << label;
     }
+}
+
+void ForEachButton(wxWindow* w, const std::function<void(wxButton*)>& f) {
+    for (wxWindow* child : w->GetChildren()) {
+        if (auto* b = dynamic_cast<wxButton*>(child)) f(b);
+        ForEachButton(child, f);
+    }
+}
+
+// The summary as one line, however it was wrapped to the dialog's width.
+wxString Flat(wxString text) {
+    text.Replace("\n", " ");
+    return text;
+}
+
+bool Shows(wxStaticBitmap* image, SettingsArt art) {
+    const wxImage a = image->GetBitmap().ConvertToImage();
+    const wxImage b = SettingsPicture(art).ConvertToImage();
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The first open of a new install: no settings file, the expiry message during construction.
+TEST_F(SettingsDialogTest, OpensCentredOnItsParentSizedToItsContent) {
+    const wxString config = wxFileName::CreateTempFileName("dlscfg");
+    wxRemoveFile(config);
+    OverrideConfigFilePath(config);
+    AddMeter();
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "Untitled", wxPoint(150, 100), wxSize(900, 700));
+    parent->Show();
+    wxTEST_DIALOG(Open(parent), ExpectMessage(wxID_OK));
+    int buttons = 0;
+    ForEachButton(dialog, [&buttons](wxButton* b) {
+        ++buttons;
+        const wxString label = wxStripMenuCodes(b->GetLabel());
+        EXPECT_GE(b->GetSize().GetWidth(), b->GetTextExtent(label).GetWidth() + 8) << label;
+        EXPECT_GT(b->GetSize().GetHeight(), b->GetTextExtent(label).GetHeight()) << label;
+    });
+    EXPECT_EQ(buttons, 4); // Set to computer time, Calibration..., Download, Close
+    const wxSize need = dialog->GetSizer()->GetMinSize();
+    EXPECT_GE(dialog->GetClientSize().GetWidth(), need.GetWidth());
+    EXPECT_GE(dialog->GetClientSize().GetHeight(), need.GetHeight());
+    const wxPoint centre = dialog->GetRect().GetPosition() + dialog->GetSize() / 2;
+    const wxPoint parentCentre = parent->GetRect().GetPosition() + parent->GetSize() / 2;
+    EXPECT_NEAR(centre.x, parentCentre.x, 2);
+    EXPECT_NEAR(centre.y, parentCentre.y, 2);
+    delete dialog;
+    dialog = nullptr;
+    parent->Destroy();
+    wxTheApp->ProcessIdle();
+    OverrideConfigFilePath("");
+}
+
+TEST_F(SettingsDialogTest, ComputerTimeFillsTheClockAndDownloadWritesIt) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    dialog->SetClockTo(wxDateTime(24, wxDateTime::Feb, 2026, 8, 5, 9));
+    EXPECT_EQ(dialog->m_hourText->GetValue(), "8");
+    EXPECT_EQ(dialog->m_minuteText->GetValue(), "05");
+    EXPECT_EQ(dialog->m_secondText->GetValue(), "9");
+    EXPECT_EQ(dialog->m_datePicker->GetValue().FormatISODate(), "2026-02-24");
+    sim::Bus::Instance().ClearPackets();
+    dialog->WriteToMeter();
+    const auto w = Writes();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[2].request, 27);
+    EXPECT_EQ(w[2].value, (0x05 << 8) | 0x09);
+    EXPECT_EQ(w[3].request, 28);
+    EXPECT_EQ(w[3].value, (0x02 << 8) | 0x24);
+    EXPECT_EQ(w[3].index, 0x26);
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::SettingsWritten));
+    EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
+              "Written: sample period and pressure unit, clock time, clock date");
+}
+
+// A meter lost at the first threshold write, and an entry that stops the group: the banner
+// and the summary say what did not reach the meter.
+TEST_F(SettingsDialogTest, APartWriteIsNotReportedAsWritten) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    auto enter = [this](const char* on, const char* off) {
+        dialog->m_flowOnText->SetValue(on);
+        dialog->m_flowOffText->SetValue(off);
+        dialog->m_delayOnText->SetValue("5");
+        dialog->m_delayOffText->SetValue("5");
+    };
+    // Where the first threshold write falls on the bus.
+    enter("150", "100");
+    sim::Bus::Instance().ClearPackets();
+    dialog->WriteToMeter();
+    const auto& sent = sim::Bus::Instance().Packets();
+    const auto first = std::find_if(sent.begin(), sent.end(),
+                                    [](const sim::Packet& p) { return p.request == 30; });
+    ASSERT_NE(first, sent.end());
+    const size_t before = static_cast<size_t>(first - sent.begin());
+
+    enter("160", "100");
+    sim::Bus::Instance().ClearPackets();
+    sim::Bus::Instance().UnplugAfterPackets(before);
+    dialog->WriteToMeter();
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::PartlyWritten));
+    EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
+              "Written: sample period and pressure unit Not written: flow-on threshold, "
+              "flow-off threshold, automatic logging on/off (the meter did not answer)");
+    EXPECT_EQ(testlog::Errors().size(), 3u);
+    EXPECT_TRUE(dialog->Edit().settingsChanged); // sent again by the next Download
+
+    sim::Bus::Instance().Plug();
+    enter("100", "150");
+    wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::PartlyWritten));
+    EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
+              "Written: sample period and pressure unit Not written: automatic logging "
+              "settings (entries to correct)");
+
+    sim::Bus::Instance().Unplug();
+    wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::NotWritten));
 }
 
 TEST_F(SettingsDialogTest, WithoutAMeterOnlyCloseAndTheClockSpins) {

@@ -98,8 +98,52 @@ TEST(SettingsRules, AutoLoggingValidation) {
     const AutoLoggingCheck two = CheckAutoLogging({"150", "100", "2", "2"}, 25);
     EXPECT_EQ(two.delayOnSamples, 0);
     EXPECT_EQ(two.delayOnShown, 0);
-    const AutoLoggingCheck wrapped = CheckAutoLogging({"65636", "100", "10", "10"}, 10);
-    EXPECT_EQ(wrapped.flowOn, 100); // the low 16 bits
+}
+
+TEST(SettingsRules, EntriesTheMeterCannotHoldAreRefusedNotWrapped) {
+    struct Case {
+        AutoLoggingTexts texts;
+        int tenths;
+        const char* refused; // the caption of "Re-Enter value"; nullptr: accepted
+    } cases[] = {
+        {{"65636", "100", "10", "10"}, 10, "65636"}, // would wrap to 100
+        {{"150", "-1", "10", "10"}, 10, "-1"},       // would wrap to 65535
+        {{"65535", "0", "10", "10"}, 10, nullptr},   // the whole range
+        {{"150", "100", "6600", "10"}, 1, "6600"},   // 66000 samples
+        {{"150", "100", "10", "6553"}, 1, nullptr},  // 65530 samples
+        {{"150", "100", "-5", "10"}, 10, "-5"},
+        {{"150", "100", "10", "99999999999999999999"}, 10, "99999999999999999999"},
+        {{"150", "100", "100000", "100000"}, 159, nullptr}, // long, but few samples
+        {{"150", "100", "9223372036854775807", "10"}, 159, "9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        const AutoLoggingCheck check = CheckAutoLogging(c.texts, c.tenths);
+        if (!c.refused) {
+            EXPECT_TRUE(check.ok) << c.texts.flowOn << " " << c.texts.delayOn;
+            continue;
+        }
+        EXPECT_FALSE(check.ok) << c.refused;
+        ASSERT_FALSE(check.messages.empty()) << c.refused;
+        EXPECT_EQ(check.messages[0].text, "Re-Enter value");
+        EXPECT_EQ(check.messages[0].caption, c.refused);
+        EXPECT_EQ(check.messages.size(), 1u) << "no warning before the stop";
+    }
+    EXPECT_EQ(CheckAutoLogging({"150", "100", "100000", "100"}, 159).delayOnSamples, 6289);
+}
+
+TEST(SettingsRules, ComputerTimeFillsTheClockKeepingItsFlagBits) {
+    MeterSettingsEdit e;
+    e.timeRegs = {0x80 | 0x12, 0x34, 0x40 | 0x05, 0x03};
+    ASSERT_TRUE(e.SetClock({2026, 12, 15}, 9, 7, 60));
+    EXPECT_EQ(e.timeRegs, (std::array<uint8_t, 4>{0x80 | 0x59, 0x07, 0x40 | 0x09, 0x03}));
+    EXPECT_EQ(e.dateRegs[0], 0x15);
+    EXPECT_EQ(e.dateRegs[1], 0x12);
+    EXPECT_EQ(e.dateRegs[2], 0x26);
+    EXPECT_TRUE(e.timeChanged && e.dateChanged);
+
+    MeterSettingsEdit late;
+    EXPECT_FALSE(late.SetClock({2100, 1, 1}, 0, 0, 0));
+    EXPECT_FALSE(late.timeChanged || late.dateChanged);
 }
 
 TEST(SettingsRules, WholeNumbers) {
