@@ -70,6 +70,10 @@ enum CommandId {
     ID_ADDITIONAL_INFO = 48,
     ID_MEASURE_PRESSURE = 56,
     ID_SHOW_TIPS = 58,
+    // Event statistics, the measured span, two records compared.
+    ID_EVENT_STATISTICS = 120,
+    ID_COMPARE_RECORD = 121,
+    ID_STOP_COMPARING = 122,
 };
 
 inline constexpr double kDlsVersion = 4.5;
@@ -166,6 +170,29 @@ class MainFrame : public wxFrame {
     void PrintPreview(wxCommandEvent& event);
     void PrintPlot(wxCommandEvent& event);
     void CaptureImage(wxCommandEvent& event);
+
+    // --- analysis: event statistics, the measured span, two records compared ---
+    void SetUpAnalysis();
+    // The span and the compared curves, added after the view's own layers.
+    void AddAnalysisLayers();
+    // A record was plotted: another one ends the span and the comparison; the same one again
+    // (live tick, filter, title) keeps them and brings the span's readout up to date.
+    void OnRecordPlotted(bool otherRecord);
+    void ClearAnalysis();
+    void ShowEventStatistics(wxCommandEvent& event);
+    void CompareWithPlotted(wxCommandEvent& event); // the current row's record
+    void StopComparing(wxCommandEvent& event);
+    // Lays record index over the plotted one; false when there is nothing to compare.
+    bool CompareRecord(int index);
+    void EndComparison();
+    void OnRecordRightClick(wxListEvent& event);
+    void OnSpanChanged(wxCommandEvent& event);
+    void UpdateSpanReadout();
+    class mpSpanLayer* m_spanLayer = nullptr;
+    mpFXYVector* m_compareFlow = nullptr;
+    mpFXYVector* m_comparePressure = nullptr; // pressure-only view
+    mpFXYVectorVorn* m_comparePressureVorn = nullptr;
+    bool m_comparing = false;
 
     // Read access for code outside the record handlers.
     const std::vector<Storage>& Records() const { return m_records; }
