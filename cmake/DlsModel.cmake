@@ -4,7 +4,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 
 set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
-file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp)
+file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp
+     ${DLS_SRC_DIR}/analysis/*.cpp)
 add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
 target_include_directories(dlsmodel PUBLIC ${DLS_SRC_DIR})
 # Headers only: the program links the real libusb-1.0, tests the simulated meter.

@@ -14,6 +14,7 @@
 #include "device/LiveJournal.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
+#include "plot/mpAnalysisLayers.h"
 #include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
@@ -69,6 +70,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_ITEM_ACTIVATED(ID_RECORD_LIST, MainFrame::OnListItemActivated)
     EVT_COMMAND(wxID_ANY, EVT_SHOW_TIPS_CHANGED, MainFrame::OnShowTipsChanged)
     EVT_COMMAND(wxID_ANY, mpEVT_MEASURE, MainFrame::OnMeasureReport)
+    EVT_MENU(ID_EVENT_STATISTICS, MainFrame::ShowEventStatistics)
+    EVT_MENU(ID_COMPARE_RECORD, MainFrame::CompareWithPlotted)
+    EVT_MENU(ID_STOP_COMPARING, MainFrame::StopComparing)
+    EVT_LIST_ITEM_RIGHT_CLICK(ID_RECORD_LIST, MainFrame::OnRecordRightClick)
+    EVT_COMMAND(wxID_ANY, mpEVT_SPAN, MainFrame::OnSpanChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -127,6 +133,12 @@ void MainFrame::CreateMenus() {
         "Exports the currently selected data to Microsoft Excel");
     m_dataMenu->Enable(ID_EXPORT_CSV, false);
     add(m_dataMenu, ID_FILTER_SETTINGS, "Filter Settings", "Change the data filter settings");
+    add(m_dataMenu, ID_EVENT_STATISTICS, "Event Statistics...",
+        "Statistics of the selected record and of every record");
+    add(m_dataMenu, ID_COMPARE_RECORD, "Compare with Plotted Record",
+        "Lays the current row's record over the plotted one");
+    add(m_dataMenu, ID_STOP_COMPARING, "Stop Comparing", "Removes the compared record");
+    m_dataMenu->Enable(ID_STOP_COMPARING, false);
 
     auto* help = new wxMenu;
     add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");

@@ -73,6 +73,10 @@ enum CommandId {
     ID_SHOW_TIPS = 58,
     ID_USER_GUIDE = 160,
     ID_ABOUT = 161,
+    // Event statistics, the measured span, two records compared.
+    ID_EVENT_STATISTICS = 120,
+    ID_COMPARE_RECORD = 121,
+    ID_STOP_COMPARING = 122,
 };
 
 inline constexpr double kDlsVersion = 4.5;
@@ -179,6 +183,28 @@ class MainFrame : public wxFrame {
     void ShowAbout(wxCommandEvent& event);
     void ShowUserGuide(wxCommandEvent& event);
     wxString m_lastFolder;
+    // --- analysis: event statistics, the measured span, two records compared ---
+    void SetUpAnalysis();
+    // The span and the compared curves, added after the view's own layers.
+    void AddAnalysisLayers();
+    // A record was plotted: another one ends the span and the comparison; the same one again
+    // (live tick, filter, title) keeps them and brings the span's readout up to date.
+    void OnRecordPlotted(bool otherRecord);
+    void ClearAnalysis();
+    void ShowEventStatistics(wxCommandEvent& event);
+    void CompareWithPlotted(wxCommandEvent& event); // the current row's record
+    void StopComparing(wxCommandEvent& event);
+    // Lays record index over the plotted one; false when there is nothing to compare.
+    bool CompareRecord(int index);
+    void EndComparison();
+    void OnRecordRightClick(wxListEvent& event);
+    void OnSpanChanged(wxCommandEvent& event);
+    void UpdateSpanReadout();
+    class mpSpanLayer* m_spanLayer = nullptr;
+    mpFXYVector* m_compareFlow = nullptr;
+    mpFXYVector* m_comparePressure = nullptr; // pressure-only view
+    mpFXYVectorVorn* m_comparePressureVorn = nullptr;
+    bool m_comparing = false;
 
     // Read access for code outside the record handlers.
     const std::vector<Storage>& Records() const { return m_records; }

@@ -77,12 +77,13 @@ void MainFrame::SetUpPlot() {
     m_sampleLineWidth = 6;
     m_lineWidth = 2;
     m_plot->AddLayer(m_timeAxis);
+    SetUpAnalysis();
 }
 
 void MainFrame::RebuildPlotLayers() {
     // From the top key down, so no key moves whatever the window does with the others.
-    for (int key = 5; key >= 0; --key)
-        m_plot->RemoveLayerAt(key);
+    while (!m_plot->GetLayers().empty())
+        m_plot->RemoveLayerAt(m_plot->GetLayers().rbegin()->first);
 
     const std::array<mpScale*, 4> tickedAxes{m_timeAxis, m_flowAxis, m_volumeAxis,
                                              m_pressureAxisPlain};
@@ -133,6 +134,7 @@ void MainFrame::RebuildPlotLayers() {
         }
         m_plot->AddLayer(layer);
     }
+    AddAnalysisLayers();
 }
 
 void MainFrame::PlotRecord(int index) {
@@ -160,6 +162,7 @@ void MainFrame::PlotRecord(int index) {
         if (otherRecord) series->SetMarkerValid(false);
     }
     m_lastMarkedRecord = index;
+    OnRecordPlotted(otherRecord);
 
     ApplyUnitLabels(index);
     m_plot->UpdateAll();
@@ -182,6 +185,7 @@ void MainFrame::ClearPlot() {
     }
     m_flowDisplay->SetValue("");
     m_pressureDisplay->SetValue("");
+    ClearAnalysis();
     m_plot->UpdateAll();
 }
 

@@ -7,7 +7,32 @@ RecordListView::RecordListView(wxWindow* parent, wxWindowID id, const std::vecto
                                const wxSize& size)
     : wxListView(parent, id, wxDefaultPosition, size, wxLC_REPORT | wxLC_VIRTUAL,
                  wxDefaultValidator, "listCtrl"),
-      m_records(records) {}
+      m_records(records) {
+    if (wxWindow* rows = RowsWindow())
+        rows->Bind(wxEVT_RIGHT_DOWN, &RecordListView::OnRightDown, this);
+}
+
+wxWindow* RecordListView::RowsWindow() const {
+    // The list is a header above the rows' window, which takes the rest of its height.
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : GetChildren())
+        if (!rows || child->GetSize().y >= rows->GetSize().y) rows = child;
+    return rows;
+}
+
+void RecordListView::OnRightDown(wxMouseEvent& event) {
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    if (row < 0) {
+        event.Skip();
+        return;
+    }
+    wxListEvent report(wxEVT_LIST_ITEM_RIGHT_CLICK, GetId());
+    report.SetEventObject(this);
+    report.SetIndex(row);
+    report.SetPoint(event.GetPosition());
+    GetEventHandler()->ProcessEvent(report);
+}
 
 void RecordListView::Reload() {
     SetItemCount(static_cast<long>(m_records.size()));

@@ -15,8 +15,13 @@ class RecordListView : public wxListView {
 
     // The list follows the records: their number now, the rows' texts when drawn.
     void Reload();
+    // The window of the rows, below the header: it gets the rows' mouse clicks.
+    wxWindow* RowsWindow() const;
 
   protected:
+    // A right click on a row reports the row without selecting it (selecting would plot it,
+    // and the context menu acts on the record that is plotted now).
+    void OnRightDown(wxMouseEvent& event);
     wxString OnGetItemText(long item, long column) const override;
 
   private:

@@ -100,22 +100,30 @@ wxRect CurveArea(int halfW, int halfH, bool rightScale) {
     return wxRect(left, 30 - halfH, right - left, 2 * halfH - 65);
 }
 
+wxRect CurveArea(const mpWindow& w) {
+    bool rightScale = false;
+    for (const auto& [key, layer] : w.GetLayers())
+        rightScale |= dynamic_cast<mpScaleYVorn*>(layer) != nullptr;
+    return CurveArea(w.GetScrX() / 2, w.GetScrY() / 2, rightScale);
+}
+
+void mpFXY::DrawClippedCurve(wxDC& dc, mpWindow& w) {
+    const bool secondary = IsSecondary();
+    dc.SetPen(m_pen);
+    Rewind();
+    // Zoomed or panned, a curve stays between the axes, clear of titles and labels.
+    wxDCClipper clip(dc, CurveArea(w));
+    DrawCurve(dc, w, secondary ? w.GetScaleY2() : w.GetScaleY(),
+              secondary ? w.GetPosY2() : w.GetPosY());
+}
+
 void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     const bool secondary = IsSecondary();
     const double scaleY = secondary ? w.GetScaleY2() : w.GetScaleY();
     const double posY = secondary ? w.GetPosY2() : w.GetPosY();
     const int halfW = w.GetScrX() / 2, halfH = w.GetScrY() / 2;
 
-    dc.SetPen(m_pen);
-    Rewind();
-    {
-        // Zoomed or panned, a curve stays between the axes, clear of titles and labels.
-        bool rightScale = false;
-        for (const auto& [key, layer] : w.GetLayers())
-            rightScale |= dynamic_cast<mpScaleYVorn*>(layer) != nullptr;
-        wxDCClipper clip(dc, CurveArea(halfW, halfH, rightScale));
-        DrawCurve(dc, w, scaleY, posY);
-    }
+    DrawClippedCurve(dc, w);
     if (m_continuous) {
         const int keyY = (secondary ? 25 : 10) - halfH;
         dc.DrawLine(55 - halfW, keyY, 75 - halfW, keyY);

@@ -29,6 +29,8 @@ wxDECLARE_EVENT(mpEVT_MEASURE, wxCommandEvent);
 // Where curves are drawn, centre origin: between the value axes (the right one when a right
 // scale is shown), below the titles and above the time axis.
 wxRect CurveArea(int halfW, int halfH, bool rightScale);
+// The curve area of the window's last paint, by the layers it holds.
+wxRect CurveArea(const mpWindow& w);
 
 enum mpLayerType { mpLAYER_UNDEF = 0, mpLAYER_AXIS = 1, mpLAYER_PLOT = 2, mpLAYER_INFO = 3 };
 
@@ -60,6 +62,9 @@ class mpLayer : public wxObject {
     virtual double GetMinY() { return -1.0; }
     virtual double GetMaxY() { return 1.0; }
     virtual void Plot(wxDC& dc, mpWindow& w);
+    // Layers drawn on the scales of the others widen them to fit: 1 the left scale (and the
+    // time axis), 2 the right one; 0 for layers that set the scales or take no part in them.
+    virtual int WidensScale() const { return 0; }
 
     void SetName(const wxString& name) { m_name = name; }
     const wxString& GetName() const { return m_name; }
@@ -151,6 +156,9 @@ class mpFXY : public mpLayer {
     int m_flags;
     int m_markerX = 0;
     int m_markerY = 0;
+
+    // The curve alone, clipped to the curve area.
+    void DrawClippedCurve(wxDC& dc, mpWindow& w);
 
   private:
     void DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY);

@@ -10,6 +10,8 @@
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
 
+#include "plot/mpAnalysisLayers.h"
+
 wxIMPLEMENT_ABSTRACT_CLASS(mpWindow, wxScrolledWindow);
 
 namespace {
@@ -63,6 +65,7 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     Bind(wxEVT_RIGHT_UP, &mpWindow::OnMouseRightRelease, this);
     Bind(wxEVT_MIDDLE_UP, &mpWindow::OnMouseRightRelease, this);
     Bind(wxEVT_MOUSEWHEEL, &mpWindow::OnMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &mpWindow::OnKeyDown, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
           wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
@@ -114,7 +117,22 @@ bool mpWindow::UpdateBBox() {
             m_maxY2 = layer->GetMaxY();
         }
     }
+    if (!first) {
+        for (const auto& [key, layer] : m_layers)
+            WidenBBox(*layer);
+    }
     return !first;
+}
+
+void mpWindow::WidenBBox(mpLayer& layer) {
+    const int scale = layer.WidensScale();
+    if (scale == 0) return;
+    m_minX = std::min(m_minX, layer.GetMinX());
+    m_maxX = std::max(m_maxX, layer.GetMaxX());
+    double& low = scale == 1 ? m_minY : m_minY2;
+    double& high = scale == 1 ? m_maxY : m_maxY2;
+    low = std::min(low, layer.GetMinY());
+    high = std::max(high, layer.GetMaxY());
 }
 
 void mpWindow::UpdateScrollbars() {
@@ -246,7 +264,38 @@ void mpWindow::OnSize(wxSizeEvent& event) {
     event.Skip();
 }
 
+double mpWindow::XValueAt(int clientX) const {
+    const int halfW = GetClientSize().GetWidth() / 2;
+    return m_view.scaleX != 0 ? (clientX - halfW) / m_view.scaleX + m_view.posX : m_view.posX;
+}
+
+void mpWindow::SpanChanged() {
+    Refresh(false);
+    wxCommandEvent event(mpEVT_SPAN, GetId());
+    event.SetEventObject(this);
+    if (wxWindow* parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+}
+
+void mpWindow::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && m_spanLayer && m_spanLayer->Cursors().HasStart()) {
+        m_spanLayer->Cursors().Clear();
+        m_spanDragging = false;
+        SpanChanged();
+        return;
+    }
+    event.Skip();
+}
+
 void mpWindow::OnMouseLeftDown(wxMouseEvent& event) {
+    // With shift the click is the span's; the measuring cursor and the legend stay put.
+    if (event.ShiftDown() && m_spanLayer) {
+        m_spanLayer->Cursors().Click(XValueAt(event.GetX()));
+        m_spanDragging = true;
+        SetFocus(); // for Escape
+        SpanChanged();
+        event.Skip();
+        return;
+    }
     m_mouseX = event.GetX();
     m_mouseY = event.GetY();
     if (m_measurePrimary || m_measureSecondary) UpdateAll();
@@ -254,11 +303,15 @@ void mpWindow::OnMouseLeftDown(wxMouseEvent& event) {
 }
 
 void mpWindow::OnMouseLeftRelease(wxMouseEvent& event) {
+    m_spanDragging = false;
     event.Skip();
 }
 
 void mpWindow::OnMouseMove(wxMouseEvent& event) {
-    if (event.LeftIsDown()) {
+    if (event.LeftIsDown() && m_spanDragging && m_spanLayer) {
+        m_spanLayer->Cursors().DragTo(XValueAt(event.GetX()));
+        SpanChanged();
+    } else if (event.LeftIsDown()) {
         const int dx = event.GetX() - m_mouseX;
         const int dy = event.GetY() - m_mouseY;
         m_mouseX = event.GetX();

@@ -12,6 +12,8 @@
 #include "plot/PlotMath.h"
 #include "plot/mpLayers.h"
 
+class mpSpanLayer;
+
 // Popup menu ids.
 enum {
     mpID_FIT = 2000,
@@ -109,6 +111,13 @@ class mpWindow : public wxScrolledWindow {
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);
 
+    // Shift+left click sets the span's start, the next its end (or shift+drag); Escape clears
+    // it. Null: no span is taken.
+    void SetSpanLayer(mpSpanLayer* layer) { m_spanLayer = layer; }
+    void OnKeyDown(wxKeyEvent& event);
+    // The x value (seconds) under a client pixel column.
+    double XValueAt(int clientX) const;
+
     // Where the last right click without movement happened (client coordinates).
     wxPoint GetClickedPoint() const { return wxPoint(m_clickedX, m_clickedY); }
     void SetClickedPoint(const wxPoint& p) {
@@ -128,8 +137,10 @@ class mpWindow : public wxScrolledWindow {
   private:
     void KeepScrollBarsBesideThePlot();
     bool UpdateBBox();
+    void WidenBBox(mpLayer& layer);
     void UpdateScrollbars();
     void CenterAt(int clickX, int clickY);
+    void SpanChanged();
 
     std::map<int, mpLayer*> m_layers;
     plotmath::View m_view;
@@ -148,6 +159,8 @@ class mpWindow : public wxScrolledWindow {
     double m_minY2 = 0.0, m_maxY2 = 0.0;
     int m_mouseX = 0, m_mouseY = 0;
     double m_legendOffsetX = 0.0, m_legendOffsetY = 0.0;
+    mpSpanLayer* m_spanLayer = nullptr;
+    bool m_spanDragging = false;
 
     wxDECLARE_ABSTRACT_CLASS(mpWindow);
     wxDECLARE_NO_COPY_CLASS(mpWindow);
