@@ -7,7 +7,8 @@ pkgs=(cmake make g++ pkg-config
       xvfb xauth fonts-dejavu-core xdotool
       umockdev libumockdev-dev
       clang clang-format libclang-rt-14-dev locales
-      desktop-file-utils appstream dpkg-dev openbox tzdata ccache)
+      desktop-file-utils appstream dpkg-dev openbox tzdata ccache
+      poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -60,6 +60,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU_RANGE(ID_LINE_FLOW, ID_LINE_PRESSURE, MainFrame::OnLineStyle)
     EVT_MENU(ID_EXPORT_CSV, MainFrame::ExportCsv)
     EVT_MENU(ID_SHOW_TIPS, MainFrame::OnShowTips)
+    EVT_MENU(ID_EXPORT_REPORT, MainFrame::ExportReport)
+    EVT_MENU(ID_EXPORT_ALL_CSV, MainFrame::ExportAllCsv)
     EVT_TIMER(ID_STATUS_TIMER, MainFrame::PollDeviceStatus)
     EVT_TIMER(ID_LIVE_TIMER, MainFrame::LiveCaptureTick)
     EVT_LIST_ITEM_SELECTED(ID_RECORD_LIST, MainFrame::OnListItemSelected)
@@ -107,6 +109,8 @@ void MainFrame::CreateMenus() {
     add(file, ID_PRINT_PREVIEW, "Print with Preview", "Preview and Prints the current plot",
         MenuPicture(MenuArt::Print));
     add(file, ID_EXIT, "E&xit", "Closes Application");
+    add(file, ID_EXPORT_REPORT, "Export Report (PDF)...",
+        "Saves a PDF report of the selected record or of every record");
 
     auto* graph = new wxMenu;
     auto* colour = new wxMenu;
@@ -125,6 +129,8 @@ void MainFrame::CreateMenus() {
         "Exports the currently selected data to Microsoft Excel");
     m_dataMenu->Enable(ID_EXPORT_CSV, false);
     add(m_dataMenu, ID_FILTER_SETTINGS, "Filter Settings", "Change the data filter settings");
+    add(m_dataMenu, ID_EXPORT_ALL_CSV, "Export All Records to CSV...",
+        "Exports every record of the workspace into one CSV file");
 
     auto* help = new wxMenu;
     add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");

@@ -70,6 +70,9 @@ enum CommandId {
     ID_ADDITIONAL_INFO = 48,
     ID_MEASURE_PRESSURE = 56,
     ID_SHOW_TIPS = 58,
+    // Reports and exports of the whole workspace.
+    ID_EXPORT_REPORT = 140,
+    ID_EXPORT_ALL_CSV = 141,
 };
 
 inline constexpr double kDlsVersion = 4.5;
@@ -166,6 +169,14 @@ class MainFrame : public wxFrame {
     void PrintPreview(wxCommandEvent& event);
     void PrintPlot(wxCommandEvent& event);
     void CaptureImage(wxCommandEvent& event);
+
+    // --- app/MainFrameReport.cpp: PDF report, all records in one CSV, the command line ---
+    void ExportReport(wxCommandEvent& event);
+    void ExportAllCsv(wxCommandEvent& event);
+    // The workspace named on the command line; an unreadable one leaves the workspace empty.
+    void OpenFromCommandLine(const std::string& path);
+    // The report's plot as the window shows it: the curves on show and their pens.
+    struct ReportPlotStyle ReportStyle() const;
 
     // Read access for code outside the record handlers.
     const std::vector<Storage>& Records() const { return m_records; }

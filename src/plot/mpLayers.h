@@ -20,7 +20,7 @@
 #include "data/Storage.h"
 #include "plot/M4.h"
 
-class mpWindow;
+class mpCanvas;
 
 // A measured point from a curve, matched for any id: integer 1 with "%f %f" from a left-scale
 // curve, 2 with "%f " from the right-scale pressure curve.
@@ -59,7 +59,7 @@ class mpLayer : public wxObject {
     virtual double GetMaxX() { return 1.0; }
     virtual double GetMinY() { return -1.0; }
     virtual double GetMaxY() { return 1.0; }
-    virtual void Plot(wxDC& dc, mpWindow& w);
+    virtual void Plot(wxDC& dc, mpCanvas& w);
 
     void SetName(const wxString& name) { m_name = name; }
     const wxString& GetName() const { return m_name; }
@@ -131,7 +131,7 @@ class mpFXY : public mpLayer {
   public:
     explicit mpFXY(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP);
 
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     virtual void Rewind() = 0;
     virtual bool GetNextXY(double& x, double& y) = 0;
@@ -153,9 +153,9 @@ class mpFXY : public mpLayer {
     int m_markerY = 0;
 
   private:
-    void DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY);
-    void DrawTitles(wxDC& dc, mpWindow& w);
-    void DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY);
+    void DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY);
+    void DrawTitles(wxDC& dc, mpCanvas& w);
+    void DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY);
 
     // Reused between paints so that drawing allocates nothing once warmed up.
     std::vector<PixelPoint> m_reduced;
@@ -260,7 +260,7 @@ class mpScaleX : public mpScale {
   public:
     mpScaleX(const wxString& name = wxT("X"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleX);
 };
@@ -270,13 +270,13 @@ class mpScaleY : public mpScale {
   public:
     mpScaleY(const wxString& name = wxT("Y"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     void SetCaption(const wxString& caption) { m_caption = caption; }
     const wxString& GetCaption() const { return m_caption; }
 
   protected:
-    void PlotSide(wxDC& dc, mpWindow& w, bool right);
+    void PlotSide(wxDC& dc, mpCanvas& w, bool right);
 
     wxString m_caption;
 
@@ -288,7 +288,7 @@ class mpScaleYVorn : public mpScaleY {
   public:
     mpScaleYVorn(const wxString& name = wxT("Y"), int align = mpALIGN_BORDER_FAR,
                  bool ticks = true);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleYVorn);
 };
@@ -314,7 +314,7 @@ class mpInfoLayer : public mpLayer {
 class mpInfoLegend : public mpInfoLayer {
   public:
     mpInfoLegend(const wxRect& rect = wxRect(), const wxBrush* brush = wxWHITE_BRUSH);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpInfoLegend);
 };
