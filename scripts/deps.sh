@@ -7,12 +7,9 @@ pkgs=(cmake make g++ pkg-config
       xvfb xauth fonts-dejavu-core xdotool
       umockdev libumockdev-dev
       clang clang-format libclang-rt-14-dev locales
-<<<<<<< HEAD
       desktop-file-utils appstream dpkg-dev openbox tzdata ccache
-      lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base cmark)
-=======
-      desktop-file-utils appstream dpkg-dev openbox tzdata ccache librsvg2-bin)
->>>>>>> fixes
+      lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base cmark
+      librsvg2-bin poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -23,12 +23,12 @@ void ShowStartupWindows(MainFrame* frame) {
 }
 
 bool Application::OnInit() {
-    // Arguments are ignored on purpose: the program takes none.
     auto* frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     ShowStartupWindows(frame);
     frame->SetIcon(AppIcon());
     frame->Show(true);
     SetTopWindow(frame);
+    if (!StartupFile().empty()) frame->OpenFromCommandLine(StartupFile());
     // Once the window is up: a capture that was never saved is offered back.
     frame->CallAfter(&MainFrame::OfferLiveRestore);
     return true;

@@ -63,6 +63,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_SHOW_TIPS, MainFrame::OnShowTips)
     EVT_MENU(ID_USER_GUIDE, MainFrame::ShowUserGuide)
     EVT_MENU(ID_ABOUT, MainFrame::ShowAbout)
+    EVT_MENU(ID_EXPORT_REPORT, MainFrame::ExportReport)
+    EVT_MENU(ID_EXPORT_ALL_CSV, MainFrame::ExportAllCsv)
     EVT_TIMER(ID_STATUS_TIMER, MainFrame::PollDeviceStatus)
     EVT_TIMER(ID_LIVE_TIMER, MainFrame::LiveCaptureTick)
     EVT_LIST_ITEM_SELECTED(ID_RECORD_LIST, MainFrame::OnListItemSelected)
@@ -115,6 +117,8 @@ void MainFrame::CreateMenus() {
     add(file, ID_PRINT_PREVIEW, "Print with Preview", "Preview and Prints the current plot",
         MenuPicture(MenuArt::Print));
     add(file, ID_EXIT, "E&xit", "Closes Application");
+    add(file, ID_EXPORT_REPORT, "Export Report (PDF)...",
+        "Saves a PDF report of the selected record or of every record");
 
     auto* graph = new wxMenu;
     auto* colour = new wxMenu;
@@ -139,6 +143,8 @@ void MainFrame::CreateMenus() {
         "Lays the current row's record over the plotted one");
     add(m_dataMenu, ID_STOP_COMPARING, "Stop Comparing", "Removes the compared record");
     m_dataMenu->Enable(ID_STOP_COMPARING, false);
+    add(m_dataMenu, ID_EXPORT_ALL_CSV, "Export All Records to CSV...",
+        "Exports every record of the workspace into one CSV file");
 
     auto* help = new wxMenu;
     add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");

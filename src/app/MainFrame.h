@@ -77,6 +77,9 @@ enum CommandId {
     ID_EVENT_STATISTICS = 120,
     ID_COMPARE_RECORD = 121,
     ID_STOP_COMPARING = 122,
+    // Reports and exports of the whole workspace.
+    ID_EXPORT_REPORT = 140,
+    ID_EXPORT_ALL_CSV = 141,
 };
 
 inline constexpr double kDlsVersion = 4.5;
@@ -205,6 +208,13 @@ class MainFrame : public wxFrame {
     mpFXYVector* m_comparePressure = nullptr; // pressure-only view
     mpFXYVectorVorn* m_comparePressureVorn = nullptr;
     bool m_comparing = false;
+    // --- app/MainFrameReport.cpp: PDF report, all records in one CSV, the command line ---
+    void ExportReport(wxCommandEvent& event);
+    void ExportAllCsv(wxCommandEvent& event);
+    // The workspace named on the command line; an unreadable one leaves the workspace empty.
+    void OpenFromCommandLine(const std::string& path);
+    // The report's plot as the window shows it: the curves on show and their pens.
+    struct ReportPlotStyle ReportStyle() const;
 
     // Read access for code outside the record handlers.
     const std::vector<Storage>& Records() const { return m_records; }

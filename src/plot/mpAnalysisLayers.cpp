@@ -19,7 +19,7 @@ mpSpanLayer::mpSpanLayer() {
     m_brush = wxBrush(kSpanFill);
 }
 
-void mpSpanLayer::Plot(wxDC& dc, mpWindow& w) {
+void mpSpanLayer::Plot(wxDC& dc, mpCanvas& w) {
     const std::optional<double> start = m_cursors.Start();
     if (!start) return;
     const wxRect area = CurveArea(w);
@@ -38,7 +38,7 @@ void mpSpanLayer::Plot(wxDC& dc, mpWindow& w) {
         dc.DrawLine(x, area.GetTop(), x, area.GetBottom() + 1);
 }
 
-void DrawOverlayKey(wxDC& dc, mpWindow& w, const mpLayer& layer, bool secondary) {
+void DrawOverlayKey(wxDC& dc, mpCanvas& w, const mpLayer& layer, bool secondary) {
     const wxString& text = layer.GetLegendName();
     if (text.IsEmpty()) return;
     const int halfW = w.GetScrX() / 2, halfH = w.GetScrY() / 2;

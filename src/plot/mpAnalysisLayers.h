@@ -19,7 +19,7 @@ class mpSpanLayer : public mpLayer {
     mpSpanLayer();
 
     bool HasBBox() override { return false; }
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     SpanCursors& Cursors() { return m_cursors; }
     const SpanCursors& Cursors() const { return m_cursors; }
@@ -32,7 +32,7 @@ class mpSpanLayer : public mpLayer {
 
 // Draws its key entry (a line in its pen and its legend name) at the top right, on the row of
 // the key of the scale it is drawn on.
-void DrawOverlayKey(wxDC& dc, mpWindow& w, const mpLayer& layer, bool secondary);
+void DrawOverlayKey(wxDC& dc, mpCanvas& w, const mpLayer& layer, bool secondary);
 
 // A curve drawn on the scale of the plotted record without setting it: it widens the scale to
 // fit, takes no measurement and draws no titles.
@@ -42,7 +42,7 @@ template <class Vector> class mpOverlaySeries : public Vector {
 
     bool HasBBox() override { return false; }
     int WidensScale() const override { return this->IsSecondary() ? 2 : 1; }
-    void Plot(wxDC& dc, mpWindow& w) override {
+    void Plot(wxDC& dc, mpCanvas& w) override {
         this->DrawClippedCurve(dc, w);
         DrawOverlayKey(dc, w, *this, this->IsSecondary());
     }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/app.h>
 #include <wx/settings.h>
 
 #include "plot/PlotMath.h"
-#include "plot/mpWindow.h"
+#include "plot/mpCanvas.h"
 
 wxDEFINE_EVENT(mpEVT_MEASURE, wxCommandEvent);
 
@@ -30,13 +31,20 @@ namespace {
 wxString Wx(const std::string& s) {
     return wxString::FromUTF8(s.c_str());
 }
+
+// The toolkit's stock fonts need its display: without a running toolkit (a report made on the
+// command line) a layer starts with a plain font of the same size instead.
+wxFont StockFont(bool small) {
+    if (wxTheApp) return small ? *wxSMALL_FONT : *wxNORMAL_FONT;
+    return wxFont(wxFontInfo(small ? 8 : 10).Family(wxFONTFAMILY_SWISS));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-mpLayer::mpLayer() : m_font(*wxNORMAL_FONT), m_pen(*wxBLACK_PEN) {}
+mpLayer::mpLayer() : m_font(StockFont(false)), m_pen(*wxBLACK_PEN) {}
 
-void mpLayer::Plot(wxDC&, mpWindow&) {}
+void mpLayer::Plot(wxDC&, mpCanvas&) {}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -100,14 +108,14 @@ wxRect CurveArea(int halfW, int halfH, bool rightScale) {
     return wxRect(left, 30 - halfH, right - left, 2 * halfH - 65);
 }
 
-wxRect CurveArea(const mpWindow& w) {
+wxRect CurveArea(const mpCanvas& w) {
     bool rightScale = false;
     for (const auto& [key, layer] : w.GetLayers())
         rightScale |= dynamic_cast<mpScaleYVorn*>(layer) != nullptr;
     return CurveArea(w.GetScrX() / 2, w.GetScrY() / 2, rightScale);
 }
 
-void mpFXY::DrawClippedCurve(wxDC& dc, mpWindow& w) {
+void mpFXY::DrawClippedCurve(wxDC& dc, mpCanvas& w) {
     const bool secondary = IsSecondary();
     dc.SetPen(m_pen);
     Rewind();
@@ -117,7 +125,7 @@ void mpFXY::DrawClippedCurve(wxDC& dc, mpWindow& w) {
               secondary ? w.GetPosY2() : w.GetPosY());
 }
 
-void mpFXY::Plot(wxDC& dc, mpWindow& w) {
+void mpFXY::Plot(wxDC& dc, mpCanvas& w) {
     const bool secondary = IsSecondary();
     const double scaleY = secondary ? w.GetScaleY2() : w.GetScaleY();
     const double posY = secondary ? w.GetPosY2() : w.GetPosY();
@@ -134,7 +142,7 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     if (m_markerValid) dc.DrawRectangle(m_markerX - 5, m_markerY - 5, 10, 10);
 }
 
-void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
+void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
     const mpSeriesData& data = Data();
     const size_t n = data.Count();
     if (n == 0) return;
@@ -154,6 +162,15 @@ void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
     if (m_continuous) {
         ReduceM4(xs, ys, range.begin, range.end, map, m_reduced);
         if (m_reduced.empty()) return; // nothing finite to draw
+        if (w.DrawsVectors()) {
+            std::vector<wxPoint> line;
+            line.reserve(m_reduced.size());
+            for (const PixelPoint& p : m_reduced)
+                line.emplace_back(p.x, p.y);
+            if (line.size() == 1) line.push_back(line.front());
+            dc.DrawLines(static_cast<int>(line.size()), line.data());
+            return;
+        }
         // Segment by segment, as cairo strokes short paths fastest and the antialiased
         // edges then stack as they would for the full curve.
         const PixelPoint& p0 = m_reduced.front();
@@ -174,7 +191,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY) {
     }
 }
 
-void mpFXY::DrawTitles(wxDC& dc, mpWindow& w) {
+void mpFXY::DrawTitles(wxDC& dc, mpCanvas& w) {
     if (m_name.IsEmpty()) return;
     const int W = w.GetScrX(), H = w.GetScrY();
     const int halfW = W / 2, halfH = H / 2;
@@ -210,7 +227,7 @@ void mpFXY::DrawTitles(wxDC& dc, mpWindow& w) {
     }
 }
 
-void mpFXY::DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY) {
+void mpFXY::DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
     Rewind();
     const int W = w.GetScrX(), H = w.GetScrY();
     const int cx = w.GetMouseX() - W / 2;
@@ -234,7 +251,6 @@ void mpFXY::DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY) {
     m_markerValid = true;
 
     wxCommandEvent event(mpEVT_MEASURE, -1);
-    event.SetEventObject(&w);
     if (IsSecondary()) {
         event.SetInt(2);
         event.SetString(wxString::Format("%f ", y));
@@ -242,7 +258,7 @@ void mpFXY::DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY) {
         event.SetInt(1);
         event.SetString(wxString::Format("%f %f", x, y));
     }
-    if (wxWindow* parent = w.GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+    w.ReportMeasure(event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +272,7 @@ mpScale::mpScale(const wxString& name, int align, bool ticks, bool secondaryRoom
 
 mpScaleX::mpScaleX(const wxString& name, int align, bool ticks, bool secondaryRoom)
     : mpScale(name, align, ticks, secondaryRoom) {
-    m_font = *wxNORMAL_FONT;
+    m_font = StockFont(false);
 }
 
 namespace {
@@ -266,7 +282,7 @@ void SetPenStyle(wxDC& dc, wxPen& pen, wxPenStyle style) {
 }
 
 // Where a vertical scale stands; the two scales differ only in the program and far places.
-int VerticalAxisX(int align, mpWindow& w, int halfW, int programX, int farX) {
+int VerticalAxisX(int align, mpCanvas& w, int halfW, int programX, int farX) {
     switch (align) {
     case mpALIGN_BORDER_TOP:
         return halfW - 20;
@@ -284,7 +300,7 @@ int VerticalAxisX(int align, mpWindow& w, int halfW, int programX, int farX) {
 }
 } // namespace
 
-void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
+void mpScaleX::Plot(wxDC& dc, mpCanvas& w) {
     const int W = w.GetScrX(), H = w.GetScrY();
     const int halfW = W / 2, halfH = H / 2;
     int orgy = 0;
@@ -344,16 +360,16 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
 
 mpScaleY::mpScaleY(const wxString& name, int align, bool ticks, bool secondaryRoom)
     : mpScale(name, align, ticks, secondaryRoom), m_caption(name.BeforeFirst(' ')) {
-    m_font = *wxSMALL_FONT;
+    m_font = StockFont(true);
 }
 
-void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
+void mpScaleY::Plot(wxDC& dc, mpCanvas& w) {
     PlotSide(dc, w, false);
 }
 
 // Both vertical scales: the left one on the primary view (flow, volume, or pressure alone), the
 // right one (grey) on the secondary view of the pressure beside flow or volume.
-void mpScaleY::PlotSide(wxDC& dc, mpWindow& w, bool right) {
+void mpScaleY::PlotSide(wxDC& dc, mpCanvas& w, bool right) {
     const int W = w.GetScrX(), H = w.GetScrY();
     const int halfW = W / 2, halfH = H / 2;
     if (right) m_pen = *wxGREY_PEN;
@@ -423,7 +439,7 @@ void mpScaleY::PlotSide(wxDC& dc, mpWindow& w, bool right) {
 mpScaleYVorn::mpScaleYVorn(const wxString& name, int align, bool ticks)
     : mpScaleY(name, align, ticks, false) {}
 
-void mpScaleYVorn::Plot(wxDC& dc, mpWindow& w) {
+void mpScaleYVorn::Plot(wxDC& dc, mpCanvas& w) {
     PlotSide(dc, w, true);
 }
 
@@ -436,7 +452,7 @@ mpInfoLayer::mpInfoLayer(const wxRect& rect, const wxBrush* brush) : m_dim(rect)
 
 mpInfoLegend::mpInfoLegend(const wxRect& rect, const wxBrush* brush) : mpInfoLayer(rect, brush) {}
 
-void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
+void mpInfoLegend::Plot(wxDC& dc, mpCanvas& w) {
     if (!m_visible) return;
     const int x = ToPixel(w.GetLegendOffsetX());
     const int y = ToPixel(w.GetLegendOffsetY());

@@ -20,7 +20,7 @@
 #include "data/Storage.h"
 #include "plot/M4.h"
 
-class mpWindow;
+class mpCanvas;
 
 // A measured point from a curve, matched for any id: integer 1 with "%f %f" from a left-scale
 // curve, 2 with "%f " from the right-scale pressure curve.
@@ -30,7 +30,7 @@ wxDECLARE_EVENT(mpEVT_MEASURE, wxCommandEvent);
 // scale is shown), below the titles and above the time axis.
 wxRect CurveArea(int halfW, int halfH, bool rightScale);
 // The curve area of the window's last paint, by the layers it holds.
-wxRect CurveArea(const mpWindow& w);
+wxRect CurveArea(const mpCanvas& w);
 
 enum mpLayerType { mpLAYER_UNDEF = 0, mpLAYER_AXIS = 1, mpLAYER_PLOT = 2, mpLAYER_INFO = 3 };
 
@@ -61,7 +61,7 @@ class mpLayer : public wxObject {
     virtual double GetMaxX() { return 1.0; }
     virtual double GetMinY() { return -1.0; }
     virtual double GetMaxY() { return 1.0; }
-    virtual void Plot(wxDC& dc, mpWindow& w);
+    virtual void Plot(wxDC& dc, mpCanvas& w);
     // Layers drawn on the scales of the others widen them to fit: 1 the left scale (and the
     // time axis), 2 the right one; 0 for layers that set the scales or take no part in them.
     virtual int WidensScale() const { return 0; }
@@ -136,7 +136,7 @@ class mpFXY : public mpLayer {
   public:
     explicit mpFXY(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP);
 
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     virtual void Rewind() = 0;
     virtual bool GetNextXY(double& x, double& y) = 0;
@@ -158,12 +158,12 @@ class mpFXY : public mpLayer {
     int m_markerY = 0;
 
     // The curve alone, clipped to the curve area.
-    void DrawClippedCurve(wxDC& dc, mpWindow& w);
+    void DrawClippedCurve(wxDC& dc, mpCanvas& w);
 
   private:
-    void DrawCurve(wxDC& dc, mpWindow& w, double scaleY, double posY);
-    void DrawTitles(wxDC& dc, mpWindow& w);
-    void DrawCursor(wxDC& dc, mpWindow& w, double scaleY, double posY);
+    void DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY);
+    void DrawTitles(wxDC& dc, mpCanvas& w);
+    void DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY);
 
     // Reused between paints so that drawing allocates nothing once warmed up.
     std::vector<PixelPoint> m_reduced;
@@ -268,7 +268,7 @@ class mpScaleX : public mpScale {
   public:
     mpScaleX(const wxString& name = wxT("X"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleX);
 };
@@ -278,13 +278,13 @@ class mpScaleY : public mpScale {
   public:
     mpScaleY(const wxString& name = wxT("Y"), int align = mpALIGN_CENTER, bool ticks = true,
              bool secondaryRoom = false);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     void SetCaption(const wxString& caption) { m_caption = caption; }
     const wxString& GetCaption() const { return m_caption; }
 
   protected:
-    void PlotSide(wxDC& dc, mpWindow& w, bool right);
+    void PlotSide(wxDC& dc, mpCanvas& w, bool right);
 
     wxString m_caption;
 
@@ -296,7 +296,7 @@ class mpScaleYVorn : public mpScaleY {
   public:
     mpScaleYVorn(const wxString& name = wxT("Y"), int align = mpALIGN_BORDER_FAR,
                  bool ticks = true);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpScaleYVorn);
 };
@@ -322,7 +322,7 @@ class mpInfoLayer : public mpLayer {
 class mpInfoLegend : public mpInfoLayer {
   public:
     mpInfoLegend(const wxRect& rect = wxRect(), const wxBrush* brush = wxWHITE_BRUSH);
-    void Plot(wxDC& dc, mpWindow& w) override;
+    void Plot(wxDC& dc, mpCanvas& w) override;
 
     wxDECLARE_ABSTRACT_CLASS(mpInfoLegend);
 };

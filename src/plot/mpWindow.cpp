@@ -80,59 +80,14 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 mpWindow::~mpWindow() = default;
 
 bool mpWindow::AddLayer(mpLayer* layer) {
-    if (!layer) return false;
-    // The key is the number of layers; should that key still be taken (a middle key was
-    // removed), the next free one keeps the taken layer from being dropped.
-    int key = CountLayers();
-    while (m_layers.count(key))
-        ++key;
-    m_layers[key] = layer;
+    if (!mpCanvas::AddLayer(layer)) return false;
     UpdateAll();
     return true;
 }
 
 void mpWindow::RemoveLayerAt(int key) {
-    m_layers.erase(key);
+    mpCanvas::RemoveLayerAt(key);
     UpdateAll();
-}
-
-mpLayer* mpWindow::GetLayer(int key) const {
-    if (key < 0 || key >= CountLayers()) return nullptr;
-    const auto it = m_layers.find(key);
-    return it == m_layers.end() ? nullptr : it->second;
-}
-
-bool mpWindow::UpdateBBox() {
-    bool first = true;
-    for (const auto& [key, layer] : m_layers) {
-        if (!layer->HasBBox()) continue;
-        if (first) {
-            m_minX = layer->GetMinX();
-            m_maxX = layer->GetMaxX();
-            m_minY = layer->GetMinY();
-            m_maxY = layer->GetMaxY();
-            first = false;
-        } else {
-            m_minY2 = layer->GetMinY();
-            m_maxY2 = layer->GetMaxY();
-        }
-    }
-    if (!first) {
-        for (const auto& [key, layer] : m_layers)
-            WidenBBox(*layer);
-    }
-    return !first;
-}
-
-void mpWindow::WidenBBox(mpLayer& layer) {
-    const int scale = layer.WidensScale();
-    if (scale == 0) return;
-    m_minX = std::min(m_minX, layer.GetMinX());
-    m_maxX = std::max(m_maxX, layer.GetMaxX());
-    double& low = scale == 1 ? m_minY : m_minY2;
-    double& high = scale == 1 ? m_maxY : m_maxY2;
-    low = std::min(low, layer.GetMinY());
-    high = std::max(high, layer.GetMaxY());
 }
 
 void mpWindow::UpdateScrollbars() {
@@ -192,11 +147,8 @@ void mpWindow::UpdateAll() {
 }
 
 void mpWindow::Fit() {
-    if (!UpdateBBox()) return;
     const wxSize size = GetClientSize();
-    const plotmath::BBox box{m_minX, m_maxX, m_minY, m_maxY, m_minY2, m_maxY2};
-    m_view = plotmath::FitView(m_view, box, size.GetWidth(), size.GetHeight());
-    UpdateAll();
+    if (FitTo(size.GetWidth(), size.GetHeight())) UpdateAll();
 }
 
 void mpWindow::ZoomIn() {
@@ -222,8 +174,7 @@ void mpWindow::SetMeasureSecondary(bool on) {
 }
 
 void mpWindow::Render(wxDC& dc, wxSize size) {
-    m_scrX = size.GetWidth();
-    m_scrY = size.GetHeight();
+    SetDrawSize(size.GetWidth(), size.GetHeight());
     dc.SetDeviceOrigin(0, 0);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
@@ -233,9 +184,9 @@ void mpWindow::Render(wxDC& dc, wxSize size) {
     dc.SetDeviceOrigin(0, 0);
 }
 
-void mpWindow::PlotLayers(wxDC& dc) {
-    for (const auto& [key, layer] : m_layers)
-        layer->Plot(dc, *this);
+void mpWindow::ReportMeasure(wxCommandEvent& event) {
+    event.SetEventObject(this);
+    if (wxWindow* parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
 }
 
 void mpWindow::OnPaint(wxPaintEvent&) {

@@ -1,0 +1,141 @@
+// Whole-workspace outputs: every record of a 200 MB workspace in one CSV file beside a memcpy of
+// the same bytes (goal: at most 15x), and a PDF report of 100 such records (goal: at most 5 s).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/AllRecordsCsv.h"
+#include "plot/Report.h"
+
+namespace {
+
+constexpr int kRecords = 100;
+constexpr int kSamples = 43690; // as a workspace file, about 200 MB
+
+struct Data {
+    std::vector<Storage> records;
+    std::size_t csvSize = 0;
+    std::unique_ptr<char[]> source, copy;
+};
+
+// Downloaded-looking recordings, made the way the workspace benchmarks make theirs.
+Data& Fixture() {
+    static Data* data = [] {
+        auto* d = new Data;
+        uint32_t seed = 11;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>(seed >> 24) - 128;
+        };
+        for (int r = 0; r < kRecords; ++r) {
+            Storage s("12/05/2009 9:03:41", 250, r % 2, false);
+            s.SetCalibration(20, 12, 50, r % 3 ? 'p' : 'b');
+            s.SetTitle(r % 5 ? "Memory" : "Live, line \"3\"");
+            for (int k = 0; k < kSamples; ++k) {
+                const double phase = k * 0.001 + r;
+                const int flow = 4000 + static_cast<int>(3000 * std::sin(phase)) + noise();
+                const int pressure = 400 + static_cast<int>(300 * std::cos(phase)) + noise() / 8;
+                s.AddRawSample(std::clamp(flow, 0, 16383), std::clamp(pressure, 0, 1023));
+            }
+            d->records.push_back(std::move(s));
+        }
+        OutBuffer counter([d](std::string_view piece) {
+            d->csvSize += piece.size();
+            return true;
+        });
+        WriteAllRecordsCsv(counter, d->records);
+        counter.Finish();
+        d->source = std::make_unique<char[]>(d->csvSize);
+        d->copy = std::make_unique<char[]>(d->csvSize);
+        std::memset(d->source.get(), 'x', d->csvSize);
+        std::memset(d->copy.get(), 0, d->csvSize); // touched before any timing
+        return d;
+    }();
+    return *data;
+}
+
+double& Best(const char* name) {
+    static double memcpySeconds = 0, csvSeconds = 0;
+    return std::strcmp(name, "memcpy") == 0 ? memcpySeconds : csvSeconds;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F> void Timed(benchmark::State& state, const char* name, F&& body) {
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        body();
+        const double s = CpuSeconds() - start;
+        double& best = Best(name);
+        best = best == 0 ? s : std::min(best, s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Fixture().csvSize));
+}
+
+void BM_AllRecordsCsvMemcpy(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "memcpy", [&] {
+        std::memcpy(d.copy.get(), d.source.get(), d.csvSize);
+        benchmark::ClobberMemory();
+    });
+}
+
+void BM_AllRecordsCsv(benchmark::State& state) {
+    Data& d = Fixture();
+    Timed(state, "csv", [&] {
+        char* dest = d.copy.get();
+        OutBuffer out([&dest](std::string_view piece) {
+            std::memcpy(dest, piece.data(), piece.size());
+            dest += piece.size();
+            return true;
+        });
+        WriteAllRecordsCsv(out, d.records);
+        out.Finish();
+        benchmark::ClobberMemory();
+    });
+    const double ratio = Best("memcpy") > 0 ? Best("csv") / Best("memcpy") : 0;
+    state.counters["csv_mb"] = static_cast<double>(d.csvSize) / 1e6;
+    state.counters["x_memcpy"] = ratio;
+    if (ratio > 15) state.SkipWithError("the export takes more than 15x a memcpy of its output");
+}
+
+void BM_Report100Pages(benchmark::State& state) {
+    Data& d = Fixture();
+    std::vector<const Storage*> pages;
+    for (const Storage& record : d.records)
+        pages.push_back(&record);
+    double best = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        std::string error;
+        const std::string pdf = ReportPdf(pages, "bench.kvo", ReportPlotStyle(), &error);
+        const double s = CpuSeconds() - start;
+        best = best == 0 ? s : std::min(best, s);
+        bytes = pdf.size();
+        if (pdf.empty()) state.SkipWithError(error.c_str());
+    }
+    state.counters["pdf_mb"] = static_cast<double>(bytes) / 1e6;
+    state.counters["seconds"] = best;
+    if (best > 5) {
+        std::fprintf(stderr, "a 100-page report took %.1f s\n", best);
+        state.SkipWithError("a 100-page report takes more than 5 s");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AllRecordsCsvMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AllRecordsCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Report100Pages)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,0 +1,113 @@
+// The PDF report, every record in one CSV file, and the workspace named on the command line.
+#include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "app/MainFrame.h"
+#include "app/WxText.h"
+#include "data/AllRecordsCsv.h"
+#include "data/CsvExport.h"
+#include "plot/Report.h"
+#include "plot/mpLayers.h"
+
+namespace {
+
+// The "All records" box of the report's file dialog. Unticked it reports the selected record;
+// with no record selected it starts ticked.
+class AllRecordsChoice : public wxFileDialogCustomizeHook {
+  public:
+    explicit AllRecordsChoice(bool all) : m_all(all) {}
+    void AddCustomControls(wxFileDialogCustomize& customizer) override {
+        m_box = customizer.AddCheckBox("All records");
+        m_box->SetValue(m_all);
+    }
+    void TransferDataFromCustomControls() override {
+        if (m_box) m_all = m_box->GetValue();
+    }
+    bool All() const { return m_all; }
+
+  private:
+    wxFileDialogCheckBox* m_box = nullptr;
+    bool m_all;
+};
+
+// The workspace's name without folder and extension, for proposed file names.
+wxString WorkspaceStem(const wxString& fileName) {
+    const wxString stem = wxFileName(fileName).GetName();
+    return stem.empty() ? wxString("records") : stem;
+}
+
+// Appends the extension unless the chosen name already ends in it (in any case).
+wxString WithExtension(const wxString& path, const wxString& extension) {
+    return path.Lower().EndsWith("." + extension) ? path : path + "." + extension;
+}
+
+} // namespace
+
+ReportPlotStyle MainFrame::ReportStyle() const {
+    ReportPlotStyle style;
+    style.flow = m_flowShown;
+    style.volume = m_volumeShown;
+    style.pressure = m_pressureShown;
+    style.grid = m_gridShown;
+    style.samples = m_samplesShown;
+    style.flowPen = m_flowSeries->GetPen();
+    style.volumePen = m_volumeSeries->GetPen();
+    style.pressurePen = m_pressureSeriesVorn->GetPen();
+    return style;
+}
+
+void MainFrame::ExportReport(wxCommandEvent&) {
+    const std::vector<Storage>& records = Records();
+    if (records.empty()) {
+        wxMessageBox("There are no records to report.", "Message", wxOK);
+        return;
+    }
+    const auto valid = [&records](long index) {
+        return index >= 0 && static_cast<size_t>(index) < records.size();
+    };
+    long selected = CurrentRow();
+    if (!valid(selected)) selected = PlottedRecord();
+    if (!valid(selected)) selected = -1;
+
+    AllRecordsChoice choice(selected < 0);
+    wxFileDialog dialog(this, "Export Report", "", WorkspaceStem(m_fileName) + ".pdf",
+                        "PDF files (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog.SetCustomizeHook(choice);
+    if (dialog.ShowModal() != wxID_OK) return;
+
+    std::vector<const Storage*> pages;
+    if (choice.All() || selected < 0) {
+        for (const Storage& record : records)
+            pages.push_back(&record);
+    } else {
+        pages.push_back(&records[static_cast<size_t>(selected)]);
+    }
+    const wxString name =
+        m_fileName.empty() ? wxString("Untitled") : wxFileName(m_fileName).GetFullName();
+    std::string error;
+    wxBusyCursor busy;
+    if (!WriteReportPdf(ToPath(WithExtension(dialog.GetPath(), "pdf")), pages, ToPath(name),
+                        ReportStyle(), &error))
+        wxLogError("%s", wxString::FromUTF8(error));
+}
+
+void MainFrame::ExportAllCsv(wxCommandEvent&) {
+    wxFileDialog dialog(this, "Export All Records", "", WorkspaceStem(m_fileName) + ".csv",
+                        "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
+    std::string error;
+    wxBusyCursor busy;
+    if (!WriteAllRecordsCsvFile(path, Records(), &error))
+        wxLogError("%s", wxString::FromUTF8(error));
+}
+
+void MainFrame::OpenFromCommandLine(const std::string& path) {
+    const wxString name = FromPath(path);
+    if (ReadWorkspace(name)) SetTitle(wxFileName(name).GetFullName());
+    UpdateRecordCommands();
+}

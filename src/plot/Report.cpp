@@ -1,0 +1,343 @@
+#include "plot/Report.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
+#include "data/AtomicFile.h"
+#include "data/ReportStatistics.h"
+#include "data/TextEncoding.h"
+#include "plot/PlotView.h"
+#include "plot/mpCanvas.h"
+#include "plot/mpLayers.h"
+
+namespace {
+
+// Pages are laid out in screen pixels (96 per inch), so the plot and its fonts keep the
+// proportions they have in the window; the device unit is the point.
+constexpr double kPixelsToPoints = 72.0 / 96.0;
+const int kPageW = static_cast<int>(kReportPageWidth / kPixelsToPoints);
+const int kPageH = static_cast<int>(kReportPageHeight / kPixelsToPoints);
+constexpr int kMargin = 57; // 15 mm
+constexpr int kGap = 12;
+constexpr int kMinPlotHeight = 200;
+
+wxString Wx(const std::string& utf8) {
+    return wxString::FromUTF8(utf8.c_str());
+}
+
+wxFont Font(int points, bool bold = false) {
+    return wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).Bold(bold));
+}
+
+std::size_t NextCodePoint(const std::string& s, std::size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+class PageCanvas : public mpCanvas {
+  public:
+    bool DrawsVectors() const override { return true; }
+};
+
+// The layers of one page's plot, made as the window makes its own.
+class PagePlot {
+  public:
+    PagePlot(const Storage& record, const ReportPlotStyle& style) {
+        const wxFont font(wxFontInfo(9).Family(wxFONTFAMILY_SWISS).Bold());
+        const UnitLabels labels =
+            UnitLabelsFor(record.GetFlowUnit(), record.GetPressureUnit(), style.flow, style.volume);
+        const PlotView view = ViewFor({style.flow, style.volume, style.pressure});
+        for (PlotLayer role : view.layers) {
+            std::unique_ptr<mpLayer> layer = Make(role, labels, style, view, record);
+            layer->SetFont(role == PlotLayer::Legend ? Font(10, true) : font);
+            m_canvas.AddLayer(layer.get());
+            m_layers.push_back(std::move(layer));
+        }
+    }
+
+    void Draw(wxDC& dc, const wxRect& area) {
+        m_canvas.FitTo(area.width, area.height);
+        m_canvas.SetDrawSize(area.width, area.height);
+        const double sx = kPixelsToPoints;
+        dc.SetDeviceOrigin(static_cast<int>((area.x + area.width / 2) * sx),
+                           static_cast<int>((area.y + area.height / 2) * sx));
+        m_canvas.PlotLayers(dc);
+        dc.SetDeviceOrigin(0, 0);
+    }
+
+  private:
+    static std::unique_ptr<mpLayer> Make(PlotLayer role, const UnitLabels& labels,
+                                         const ReportPlotStyle& style, const PlotView& view,
+                                         const Storage& r) {
+        auto axis = [&](auto* a, const std::string& name, bool ticked) {
+            a->SetName(Wx(name));
+            a->SetPen(*wxGREY_PEN);
+            a->SetTicks(!(ticked && style.grid));
+            a->SetSecondaryRoom(view.secondaryRoom);
+            return std::unique_ptr<mpLayer>(a);
+        };
+        auto series = [&](auto* s, ConstSeriesPtr ys, const wxPen& pen, const std::string& unit,
+                          const std::string& legendName) {
+            s->SetData(r.TimePtr(), std::move(ys));
+            s->SetPen(pen);
+            s->SetContinuity(!style.samples);
+            s->SetUnit(Wx(unit));
+            s->SetLegendName(Wx(legendName));
+            return std::unique_ptr<mpLayer>(s);
+        };
+        switch (role) {
+        case PlotLayer::TimeAxis:
+            return axis(new mpScaleX("Time (m:s)", mpALIGN_PROGRAM, true, false), "Time (m:s)",
+                        true);
+        case PlotLayer::FlowAxis:
+            return axis(new mpScaleY("Flow", mpALIGN_PROGRAM, true, false), labels.flowAxis, true);
+        case PlotLayer::VolumeAxis:
+            return axis(new mpScaleY("Volume", mpALIGN_PROGRAM, true, false), labels.volumeAxis,
+                        true);
+        case PlotLayer::PressureAxis: {
+            auto layer = axis(new mpScaleYVorn("Pressure", mpALIGN_BORDER_FAR, true),
+                              labels.pressureAxis, false);
+            static_cast<mpScale*>(layer.get())->SetSecondaryRoom(false);
+            return layer;
+        }
+        case PlotLayer::PressureAxisPlain: {
+            auto* a = new mpScaleY("Pressure", mpALIGN_PROGRAM, true, false);
+            a->SetCaption("Pressure");
+            return axis(a, labels.pressureAxis, true);
+        }
+        case PlotLayer::FlowSeries:
+            return series(new mpFXYVector(), r.FlowPtr(), style.flowPen, labels.flowLegend,
+                          view.leftName);
+        case PlotLayer::VolumeSeries:
+            return series(new mpFXYVector(), r.VolumePtr(), style.volumePen, labels.volumeLegend,
+                          view.leftName);
+        case PlotLayer::PressureSeries:
+            return series(new mpFXYVector(), r.PressurePtr(), style.pressurePen,
+                          labels.pressureLegend, view.leftName);
+        case PlotLayer::PressureSeriesVorn:
+            return series(new mpFXYVectorVorn(), r.PressurePtr(), style.pressurePen,
+                          labels.pressureLegend, "Pressure");
+        case PlotLayer::Legend:
+            break;
+        }
+        auto legend = std::make_unique<mpInfoLegend>(wxRect(200, 20, 40, 40), wxTRANSPARENT_BRUSH);
+        legend->SetPen(*wxBLACK_PEN);
+        return legend;
+    }
+
+    PageCanvas m_canvas;
+    std::vector<std::unique_ptr<mpLayer>> m_layers;
+};
+
+// Lines of text in one font, drawn one under the other.
+struct TextBlock {
+    wxFont font;
+    std::vector<std::string> lines;
+    int lineHeight = 0;
+    int Height() const { return static_cast<int>(lines.size()) * lineHeight; }
+};
+
+TextBlock Wrapped(wxDC& dc, const wxFont& font, const std::string& text, int width) {
+    dc.SetFont(font);
+    TextBlock block{font, {}, dc.GetCharHeight()};
+    if (text.empty()) return block;
+    block.lines = WrapText(
+        text, width, [&dc](const std::string& s) { return dc.GetTextExtent(Wx(s)).GetWidth(); });
+    return block;
+}
+
+int DrawBlock(wxDC& dc, const TextBlock& block, int x, int y) {
+    dc.SetFont(block.font);
+    for (const std::string& line : block.lines) {
+        dc.DrawText(Wx(line), x, y);
+        y += block.lineHeight;
+    }
+    return y;
+}
+
+// Labels in bold, values beside them; returns the height.
+int DrawItems(wxDC& dc, const std::vector<ReportItem>& items, int x, int y, int lineHeight) {
+    const wxFont bold = Font(10, true), plain = Font(10);
+    int labelWidth = 0;
+    dc.SetFont(bold);
+    for (const ReportItem& item : items)
+        labelWidth = std::max(labelWidth, dc.GetTextExtent(Wx(item.label + ":")).GetWidth());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int row = y + static_cast<int>(i) * lineHeight;
+        dc.SetFont(bold);
+        dc.DrawText(Wx(items[i].label + ":"), x, row);
+        dc.SetFont(plain);
+        dc.DrawText(Wx(items[i].value), x + labelWidth + 10, row);
+    }
+    return static_cast<int>(items.size()) * lineHeight;
+}
+
+// A graphics context made from a cairo context does not know its size, and a DC on it then
+// clips everything away once a clipping region is removed. A page knows its size.
+class PageDCImpl : public wxGCDCImpl {
+  public:
+    PageDCImpl(wxDC* owner, wxGraphicsContext* context, int width, int height)
+        : wxGCDCImpl(owner, context), m_width(width), m_height(height) {}
+
+  protected:
+    void DoGetSize(int* width, int* height) const override {
+        if (width) *width = m_width;
+        if (height) *height = m_height;
+    }
+
+  private:
+    int m_width, m_height;
+};
+
+class PageDC : public wxDC {
+  public:
+    PageDC(wxGraphicsContext* context, int width, int height)
+        : wxDC(new PageDCImpl(this, context, width, height)) {}
+};
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+std::vector<std::string> WrapText(const std::string& text, int width,
+                                  const std::function<int(const std::string&)>& measure) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \t", i), text.size());
+        std::string word = text.substr(i, end - i);
+        i = end;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (measure(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::move(line));
+        // A word wider than a line goes on in the next, split between characters.
+        while (measure(word) > width) {
+            std::size_t cut = NextCodePoint(word, 0);
+            for (std::size_t next = NextCodePoint(word, cut);
+                 cut < word.size() && measure(word.substr(0, next)) <= width;
+                 next = NextCodePoint(word, next))
+                cut = next;
+            if (cut >= word.size()) break;
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        line = std::move(word);
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName, int page,
+                    int pages, const ReportPlotStyle& style) {
+    dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
+    dc.SetDeviceOrigin(0, 0);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int left = kMargin, width = kPageW - 2 * kMargin;
+    const int bottom = kPageH - kMargin;
+
+    const std::string title = TextAsUtf8(record.GetTitle());
+    TextBlock heading = Wrapped(dc, Font(16, true), title.empty() ? "-" : title, width);
+    TextBlock notes = Wrapped(dc, Font(10), TextAsUtf8(record.GetInfo()), width);
+
+    dc.SetFont(Font(10));
+    const int lineHeight = dc.GetCharHeight() + 2;
+    const std::vector<ReportItem> details = ReportDetails(record);
+    const std::vector<ReportItem> statistics = ReportStatistics(record);
+    const int tableHeight =
+        static_cast<int>(std::max(details.size(), statistics.size())) * lineHeight;
+    dc.SetFont(Font(8));
+    const int footerHeight = dc.GetCharHeight();
+    const int footerTop = bottom - footerHeight;
+    const int tableTop = footerTop - kGap - tableHeight;
+
+    // Notes so long that the plot would shrink below its least height end in an ellipsis.
+    const int textRoom = tableTop - kGap - kMinPlotHeight - kGap - kMargin - heading.Height();
+    if (notes.Height() > textRoom && notes.lineHeight > 0) {
+        const auto keep = static_cast<std::size_t>(std::max(textRoom / notes.lineHeight, 1));
+        if (notes.lines.size() > keep) {
+            notes.lines.resize(keep);
+            notes.lines.back() += " …";
+        }
+    }
+    int y = DrawBlock(dc, heading, left, kMargin);
+    y = DrawBlock(dc, notes, left, y);
+    const int plotTop = y + kGap;
+    const wxRect plotArea(left, plotTop, width, std::max(tableTop - kGap - plotTop, 1));
+
+    PagePlot(record, style).Draw(dc, plotArea);
+    dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
+
+    DrawItems(dc, details, left, tableTop, lineHeight);
+    DrawItems(dc, statistics, left + width / 2, tableTop, lineHeight);
+
+    dc.SetPen(*wxGREY_PEN);
+    dc.DrawLine(left, footerTop - 4, left + width, footerTop - 4);
+    dc.SetFont(Font(8));
+    const wxString pageText = wxString::Format("Page %d of %d", page, pages);
+    const int pageWidth = dc.GetTextExtent(pageText).GetWidth();
+    dc.DrawText(pageText, left + width - pageWidth, footerTop);
+    std::vector<std::string> name =
+        WrapText(TextAsUtf8(fileName), width - pageWidth - 20,
+                 [&dc](const std::string& s) { return dc.GetTextExtent(Wx(s)).GetWidth(); });
+    dc.DrawText(Wx(name.front() + (name.size() > 1 ? "…" : "")), left, footerTop);
+}
+
+std::string ReportPdf(const std::vector<const Storage*>& records, const std::string& fileName,
+                      const ReportPlotStyle& style, std::string* error) {
+    std::string bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        AppendBytes, &bytes, kReportPageWidth, kReportPageHeight);
+    const std::string docTitle = "Report of " + TextAsUtf8(fileName);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, docTitle.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "DLS");
+    const int pages = static_cast<int>(records.size());
+    for (int k = 0; k < pages; ++k) {
+        cairo_t* cr = cairo_create(surface);
+        {
+            PageDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr),
+                      static_cast<int>(kReportPageWidth) + 1,
+                      static_cast<int>(kReportPageHeight) + 1);
+            DrawReportPage(dc, *records[k], fileName, k + 1, pages, style);
+        }
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        if (error)
+            *error = std::string("The report could not be drawn: ") +
+                     cairo_status_to_string(status) + ".";
+        return {};
+    }
+    return bytes;
+}
+
+bool WriteReportPdf(const std::string& path, const std::vector<const Storage*>& records,
+                    const std::string& fileName, const ReportPlotStyle& style, std::string* error) {
+    const std::string pdf = ReportPdf(records, fileName, style, error);
+    if (pdf.empty()) return false;
+    return WriteFileAtomically(
+        path, [&pdf](OutBuffer& out) { out.Put(pdf); }, error);
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The program's commands as a script runs them: no display at all, exit status, what goes to
+# standard output and error, and which files exist afterwards.
+set -u
+dls=$1
+dir=$(mktemp -d)
+trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+
+# A workspace of two short records, a damaged one, and a folder nothing may be written into.
+{
+    printf '430000\r\n2\r\n'
+    for title in 'Pump A' 'Pump B'; do
+        printf '%s\r\n12/05/2009 9:03:41\r\nnotes\r\n4711\r\n1000\r\n98\r\n1\r\n0\r\n3\r\n' "$title"
+        printf '1.000000 10.000000 1.000000 0.166667\r\n'
+        printf '2.000000 20.000000 1.500000 0.500000\r\n'
+        printf '3.000000 5.000000 0.500000 0.583333\r\n'
+    done
+} > job.kvo
+printf '430000\r\n2\r\nPump A\r\n' > damaged.kvo
+mkdir locked
+chmod 555 locked
+locked=locked
+# Permissions do not stop root: a folder of the kernel's own stands in.
+[ "$(id -u)" -eq 0 ] && locked=/proc
+unreadable=unreadable.kvo
+cp job.kvo "$unreadable"
+chmod 000 "$unreadable"
+[ "$(id -u)" -eq 0 ] && unreadable=$dir # a folder, which reads as no workspace
+
+failures=0
+# check STATUS STDOUT-PATTERN STDERR-PATTERN FILE-THAT-MUST-EXIST FILE-THAT-MUST-NOT -- ARGS...
+check() {
+    local status=$1 out=$2 err=$3 exists=$4 absent=$5
+    shift 6
+    env -u DISPLAY -u WAYLAND_DISPLAY "$dls" "$@" > stdout 2> stderr
+    local got=$?
+    local why=""
+    [ "$got" -eq "$status" ] || why="status $got, expected $status"
+    [ -z "$out" ] || grep -q -- "$out" stdout || why="$why; stdout lacks '$out'"
+    [ -z "$err" ] || grep -q -- "$err" stderr || why="$why; stderr lacks '$err'"
+    [ "$status" -eq 0 ] || [ ! -s stdout ] || why="$why; stdout not empty on failure"
+    [ -z "$exists" ] || [ -s "$exists" ] || why="$why; $exists missing"
+    [ -z "$absent" ] || [ ! -e "$absent" ] || why="$why; $absent written"
+    if [ -n "$why" ]; then
+        echo "FAIL dls $*: $why"
+        sed 's/^/  stderr: /' stderr
+        failures=$((failures + 1))
+    else
+        echo "ok   dls $*"
+    fi
+}
+
+check 0 '^dls [0-9]'         ''                            ''       ''  -- --version
+check 0 'Usage: dls'         ''                            ''       ''  -- --help
+check 0 'Pump B'             ''                            ''       ''  -- --summary job.kvo
+check 0 ''                   ''                            all.csv  ''  -- --export-csv job.kvo all.csv
+check 0 ''                   ''                            r.pdf    ''  -- --export-report job.kvo r.pdf
+check 1 ''                   'Cannot open File for Reading' ''      ''  -- --summary missing.kvo
+check 1 ''                   'Cannot open File for Reading' ''      m.csv -- --export-csv missing.kvo m.csv
+check 1 ''                   'damaged.kvo'                 ''       d.csv -- --export-csv damaged.kvo d.csv
+check 1 ''                   'damaged.kvo'                 ''       d.pdf -- --export-report damaged.kvo d.pdf
+check 1 ''                   "$unreadable"                 ''       u.csv -- --export-csv "$unreadable" u.csv
+check 1 ''                   'Cannot write'                ''       "$locked/all.csv" -- --export-csv job.kvo "$locked/all.csv"
+check 1 ''                   'Cannot write'                ''       "$locked/r.pdf" -- --export-report job.kvo "$locked/r.pdf"
+check 2 ''                   'Usage'                       ''       ''  -- --export-csv job.kvo
+check 2 ''                   'unknown option'              ''       ''  -- --bogus
+
+# What the files hold: every sample in the CSV, one page per record in the report.
+[ "$(grep -c $'\r$' all.csv)" -eq 7 ] || { echo "FAIL all.csv rows"; failures=$((failures + 1)); }
+if command -v pdfinfo > /dev/null; then
+    pdfinfo r.pdf | grep -q '^Pages: *2$' || { echo "FAIL r.pdf pages"; failures=$((failures + 1)); }
+    pdftotext r.pdf - | grep -q 'Pump B' || { echo "FAIL r.pdf text"; failures=$((failures + 1)); }
+fi
+exit $((failures > 0))
