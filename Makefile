@@ -28,7 +28,7 @@ demo: build
 
 test: test-release test-asan fuzz
 
-# A short libFuzzer run over the workspace reader (clang, separate build).
+# Short libFuzzer runs over the workspace reader and the meter's decoders (clang, separate build).
 fuzz: deps
 	@if [ -f fuzz/CMakeLists.txt ]; then \
 	  cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -36,6 +36,9 @@ fuzz: deps
 	  cmake --build build-fuzz -j $(JOBS) && \
 	  mkdir -p build-fuzz/corpus && \
 	  build-fuzz/workspace_fuzz build-fuzz/corpus fuzz/corpus -max_total_time=20 -max_len=65536 \
+	    -print_final_stats=1 && \
+	  mkdir -p build-fuzz/meter-corpus && \
+	  build-fuzz/meter_fuzz build-fuzz/meter-corpus -max_total_time=10 -max_len=4096 \
 	    -print_final_stats=1; \
 	fi
 

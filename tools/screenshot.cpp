@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     frame->Show();
     wxCommandEvent pressure(wxEVT_BUTTON, ID_PLOT_PRESSURE);
     frame->OnPlotPressure(pressure);
-    frame->m_records.push_back(SampleRecording());
-    frame->RefreshRecordList();
+    frame->Model().Append(SampleRecording());
     if (frame->m_list->GetItemCount() > 0) {
         frame->m_list->Focus(0); // the selection handler plots the focused row
         frame->m_list->Select(0);
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
         dc.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
     const bool ok = shot.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     frame->Destroy();
     wxTheApp->ProcessIdle();
     wxTheApp->OnExit();

@@ -66,29 +66,28 @@ void MainFrame::DownloadAll(wxCommandEvent& event) {
         return;
     }
     ReplaceRecords(std::move(result.records));
-    RefreshRecordList();
-    m_saved = false;
     if (!result.problems.empty()) wxMessageBox(ProblemsText(result.problems), "Message", wxOK);
 
     if (wxMessageBox("Save files to computer drive?", "Save new data?",
                      wxYES_NO | wxICON_INFORMATION) == wxYES)
         SaveWorkspaceAs(event);
-    if (m_saved) OfferEraseAfterDownload(*settings);
+    if (m_workspace.IsSaved()) OfferEraseAfterDownload(*settings);
 }
 
 void MainFrame::OfferEraseAfterDownload(const MeterSettings& downloaded) {
     // Erasing is offered only for data that is safely on disk: the file read back must hold
     // exactly the records just downloaded.
-    const WorkspaceReadResult back = ReadWorkspaceFile(ToPath(m_fileName));
-    if (!back.ok || !HoldsSameSamples(m_records, back.records)) {
+    const wxString fileName = FromPath(m_workspace.FileName());
+    const WorkspaceReadResult back = ReadWorkspaceFile(m_workspace.FileName());
+    if (!back.ok || !HoldsSameSamples(Records(), back.records)) {
         wxMessageBox(wxString::Format("The file \"%s\" does not hold the downloaded data. The "
                                       "meter's memory is not offered for erasing.",
-                                      m_fileName),
+                                      fileName),
                      "Message", wxOK | wxICON_WARNING, this);
         return;
     }
     const wxString before = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-    SetStatusText(wxString::Format("The downloaded data is saved in %s", m_fileName), 0);
+    SetStatusText(wxString::Format("The downloaded data is saved in %s", fileName), 0);
     const int answer = wxMessageBox("Select OK to erase ALL data on DLS-2 Device ",
                                     "Warning: Erase Data", wxOK | wxCANCEL, this);
     SetStatusText(before, 0);

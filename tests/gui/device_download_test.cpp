@@ -33,9 +33,7 @@ class DownloadTest : public FolderFrameTest {
     void AddUnsavedRecord() {
         Storage s("1/01/2020 1:00:00", 1000, 1, false);
         s.SetTitle("Mine");
-        frame->m_records.push_back(s);
-        frame->m_saved = false;
-        frame->RefreshRecordList();
+        frame->Model().Append(s);
     }
 
     sim::Meter* meter = nullptr;
@@ -46,15 +44,15 @@ TEST_F(DownloadTest, SaveThenEraseOnlyAfterTheFileHoldsTheData) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_YES),
                   ExpectFileDialog(In("job")), ExpectMessage(wxID_OK, &erase));
     EXPECT_EQ(erase, "Select OK to erase ALL data on DLS-2 Device ");
-    ASSERT_EQ(frame->m_records.size(), 2u);
+    ASSERT_EQ(frame->Records().size(), 2u);
     EXPECT_EQ(frame->m_list->GetItemCount(), 2);
-    EXPECT_TRUE(frame->m_saved);
-    EXPECT_EQ(frame->m_fileName, In("job.kvo"));
+    EXPECT_TRUE(frame->Model().IsSaved());
+    EXPECT_EQ(wxString::FromUTF8(frame->Model().FileName()), In("job.kvo"));
     EXPECT_TRUE(Erased());
     EXPECT_EQ(meter->FileCount(), 0);
     const WorkspaceReadResult back = ReadWorkspaceFile(In("job.kvo").ToStdString());
     ASSERT_TRUE(back.ok);
-    EXPECT_TRUE(HoldsSameSamples(frame->m_records, back.records));
+    EXPECT_TRUE(HoldsSameSamples(frame->Records(), back.records));
     EXPECT_TRUE(testlog::Errors().empty());
 }
 
@@ -63,28 +61,28 @@ TEST_F(DownloadTest, NoOrACancelledSaveNeverOffersTheErase) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO, &question, &caption));
     EXPECT_EQ(question, "Save files to computer drive?");
     EXPECT_EQ(caption, "Save new data?");
-    EXPECT_EQ(frame->m_records.size(), 2u);
-    EXPECT_FALSE(frame->m_saved);
+    EXPECT_EQ(frame->Records().size(), 2u);
+    EXPECT_FALSE(frame->Model().IsSaved());
 
-    frame->m_saved = true; // the unsaved-records question is not part of this case
+    frame->Model().MarkSaved(""); // the unsaved-records question is not part of this case
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_YES), ExpectFileDialog(""));
-    EXPECT_FALSE(frame->m_saved);
+    EXPECT_FALSE(frame->Model().IsSaved());
     EXPECT_FALSE(Erased());
     EXPECT_EQ(meter->FileCount(), 2);
 }
 
 TEST_F(DownloadTest, AnEmptyMeterEmptiesTheListAndStillAsks) {
     meter->SetRecordings({});
-    frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
-    frame->m_saved = true;
+    frame->Model().Append(Storage("1/01/2020 1:00:00", 1000, 1, false));
+    frame->Model().MarkSaved("");
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
-    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->Records().empty());
     EXPECT_EQ(frame->m_list->GetItemCount(), 0);
 }
 
 TEST_F(DownloadTest, AnUnplugAtAnyRequestLeavesTheRecordsAlone) {
     // A full download's packets, then the same download cut short after each of them.
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
     const size_t total = sim::Bus::Instance().Packets().size();
     ASSERT_GT(total, 4u);
@@ -93,12 +91,11 @@ TEST_F(DownloadTest, AnUnplugAtAnyRequestLeavesTheRecordsAlone) {
         bus.Plug(0);
         bus.ClearPackets();
         std::vector<Storage> before(1, Storage("1/01/2020 1:00:00", 1000, 1, false));
-        frame->m_records = before;
-        frame->m_saved = true;
+        frame->Model().Replace(before, true);
         testlog::Clear();
         bus.UnplugAfterPackets(cut);
         SendCommand(frame, ID_UPLOAD_ALL);
-        EXPECT_EQ(frame->m_records.size(), 1u) << cut;
+        EXPECT_EQ(frame->Records().size(), 1u) << cut;
         ASSERT_EQ(testlog::Errors().size(), 1u) << cut;
         EXPECT_EQ(testlog::Errors()[0], "USB Connection Failed") << cut;
     }
@@ -111,12 +108,12 @@ TEST_F(DownloadTest, UnsavedRecordsAreNotReplacedWithoutAsking) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_CANCEL, &question));
     EXPECT_TRUE(question.Contains("unsaved"));
     EXPECT_TRUE(sim::Bus::Instance().Packets().empty());
-    ASSERT_EQ(frame->m_records.size(), 1u);
+    ASSERT_EQ(frame->Records().size(), 1u);
 
     // Discard: the download goes ahead.
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO),
                   ExpectMessage(wxID_NO));
-    EXPECT_EQ(frame->m_records.size(), 2u);
+    EXPECT_EQ(frame->Records().size(), 2u);
 }
 
 TEST_F(DownloadTest, NoEraseWhenTheFileDiffersOrAnotherMeterIsAttached) {
@@ -127,8 +124,8 @@ TEST_F(DownloadTest, NoEraseWhenTheFileDiffersOrAnotherMeterIsAttached) {
     ASSERT_TRUE(settings);
 
     // A file that holds something else: refused before the erase question.
-    frame->m_fileName = In("other.kvo");
-    std::vector<Storage> other(frame->m_records);
+    frame->Model().MarkSaved(In("other.kvo").utf8_string());
+    std::vector<Storage> other(frame->Records());
     other.pop_back();
     ASSERT_TRUE(WriteWorkspaceFile(In("other.kvo").ToStdString(), other, nullptr));
     wxString refusal;
@@ -136,7 +133,7 @@ TEST_F(DownloadTest, NoEraseWhenTheFileDiffersOrAnotherMeterIsAttached) {
     EXPECT_TRUE(refusal.Contains("does not hold the downloaded data"));
 
     // The right file, but the meter was swapped.
-    ASSERT_TRUE(WriteWorkspaceFile(In("other.kvo").ToStdString(), frame->m_records, nullptr));
+    ASSERT_TRUE(WriteWorkspaceFile(In("other.kvo").ToStdString(), frame->Records(), nullptr));
     sim::Bus::Instance().Unplug(0);
     sim::Bus::Instance().AddMeter(0x0403).SetSerialNumber(999);
     sim::Bus::Instance().ClearPackets();
