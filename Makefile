@@ -28,7 +28,8 @@ demo: build
 
 test: test-release test-asan fuzz
 
-# Short libFuzzer runs over the workspace and journal readers (clang, separate build).
+# Short libFuzzer runs over the workspace and journal readers and the meter's decoders (clang,
+# separate build).
 fuzz: deps
 	@if [ -f fuzz/CMakeLists.txt ]; then \
 	  cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -39,7 +40,10 @@ fuzz: deps
 	    -print_final_stats=1 && \
 	  mkdir -p build-fuzz/journal_corpus && \
 	  build-fuzz/journal_fuzz build-fuzz/journal_corpus fuzz/journal_corpus -max_total_time=10 \
-	    -max_len=16384 -print_final_stats=1; \
+	    -max_len=16384 -print_final_stats=1 && \
+	  mkdir -p build-fuzz/meter-corpus && \
+	  build-fuzz/meter_fuzz build-fuzz/meter-corpus -max_total_time=10 -max_len=4096 \
+	    -print_final_stats=1; \
 	fi
 
 test-release: build

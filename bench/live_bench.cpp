@@ -40,7 +40,7 @@ struct BenchFrame {
         }
     }
     ~BenchFrame() {
-        frame->m_saved = true;
+        frame->Model().MarkSaved("");
         frame->Destroy();
         wxTheApp->ProcessIdle();
         wxRemoveFile(configPath);
@@ -78,21 +78,22 @@ void Paint(mpWindow* plot) {
 void BM_LiveRefresh(benchmark::State& state) {
     BenchFrame bench(state.range(0) != 0);
     uint32_t seed = 1;
-    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
-    const int index = static_cast<int>(bench.frame->m_records.size()) - 1;
+    bench.frame->Model().Append(MakeLiveRecord(kPoints, seed));
+    const int index = static_cast<int>(bench.frame->Records().size()) - 1;
+    bench.frame->Model().SetCurrent(index);
     for (auto _ : state) {
-        AppendSamples(bench.frame->m_records[index], 1, seed);
-        bench.frame->PlotRecord(index);
+        // The model replots the record on show as it grows.
+        bench.frame->Model().AppendSamples(index, [&](Storage& r) { AppendSamples(r, 1, seed); });
         Paint(bench.frame->m_plot);
     }
-    state.counters["points"] = static_cast<double>(bench.frame->m_records[index].GetSampleCount());
+    state.counters["points"] = static_cast<double>(bench.frame->Records()[index].GetSampleCount());
 }
 BENCHMARK(BM_LiveRefresh)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReplotOnly(benchmark::State& state) {
     BenchFrame bench(true);
     uint32_t seed = 1;
-    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
+    bench.frame->Model().Append(MakeLiveRecord(kPoints, seed));
     for (auto _ : state)
         bench.frame->PlotRecord(0);
 }
@@ -101,7 +102,7 @@ BENCHMARK(BM_ReplotOnly)->Unit(benchmark::kMillisecond);
 void BM_RepaintOnly(benchmark::State& state) {
     BenchFrame bench(state.range(0) != 0);
     uint32_t seed = 1;
-    bench.frame->m_records.push_back(MakeLiveRecord(kPoints, seed));
+    bench.frame->Model().Append(MakeLiveRecord(kPoints, seed));
     bench.frame->PlotRecord(0);
     for (auto _ : state)
         Paint(bench.frame->m_plot);
@@ -129,9 +130,10 @@ void BM_LiveTick(benchmark::State& state) {
     wxCommandEvent start(wxEVT_BUTTON, ID_RECORD_LIVE);
     bench.frame->StartLiveCapture(start);
     uint32_t seed = 1;
-    Storage& live = bench.frame->m_records.back();
-    live.Reserve(static_cast<size_t>(state.range(0)) + 100'000);
-    AppendSamples(live, static_cast<size_t>(state.range(0)), seed);
+    bench.frame->Model().AppendSamples(bench.frame->Model().Live(), [&](Storage& live) {
+        live.Reserve(static_cast<size_t>(state.range(0)) + 100'000);
+        AppendSamples(live, static_cast<size_t>(state.range(0)), seed);
+    });
     wxTimerEvent tick(bench.frame->m_liveTimer);
     bench.frame->LiveCaptureTick(tick);
     double total = 0;
@@ -144,10 +146,9 @@ void BM_LiveTick(benchmark::State& state) {
                      .count();
     }
     TickMs()[state.range(0)] = total / static_cast<double>(state.iterations());
-    state.counters["points"] = static_cast<double>(live.GetSampleCount());
+    state.counters["points"] = static_cast<double>(bench.frame->Records().back().GetSampleCount());
     state.counters["pct_of_period"] = TickMs()[state.range(0)] / 1000.0 * 100.0;
-    bench.frame->m_liveTimer.Stop();
-    bench.frame->m_liveRecord = -1;
+    bench.frame->StopLiveCapture(start);
     wxRemoveFile(journal);
     OverrideLiveJournalPath("");
     bus.Reset();

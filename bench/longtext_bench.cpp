@@ -39,9 +39,8 @@ void BM_SelectRecord(benchmark::State& state) {
     for (const size_t length : {size_t(12), size_t(15'000'000)}) {
         record.SetTitle(std::string(length, 'T'));
         record.SetInfo(std::string(length, 'n'));
-        frame->m_records.push_back(record);
+        frame->Model().Append(record);
     }
-    frame->RefreshRecordList();
     const long row = state.range(0);
     wxBitmap bitmap(kPlot);
     double total = 0;
@@ -58,7 +57,7 @@ void BM_SelectRecord(benchmark::State& state) {
                      .count();
     }
     SelectMs()[row] = total / static_cast<double>(state.iterations());
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     frame->Destroy();
     wxTheApp->ProcessIdle();
     wxRemoveFile(config);

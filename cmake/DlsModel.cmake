@@ -7,7 +7,13 @@ set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp
      ${DLS_SRC_DIR}/analysis/*.cpp)
 add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
-target_include_directories(dlsmodel PUBLIC ${DLS_SRC_DIR})
+# Its include root holds only its own folders: the model cannot include what sits above it.
+set(DLS_MODEL_INCLUDE ${CMAKE_BINARY_DIR}/include-model)
+file(MAKE_DIRECTORY ${DLS_MODEL_INCLUDE})
+foreach(folder data device analysis)
+    file(CREATE_LINK ${DLS_SRC_DIR}/${folder} ${DLS_MODEL_INCLUDE}/${folder} SYMBOLIC)
+endforeach()
+target_include_directories(dlsmodel PUBLIC ${DLS_MODEL_INCLUDE})
 # Headers only: the program links the real libusb-1.0, tests the simulated meter.
 target_include_directories(dlsmodel SYSTEM PUBLIC ${LIBUSB_INCLUDE_DIRS})
 set_target_properties(dlsmodel PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -35,14 +35,13 @@ int main(int argc, char** argv) {
         std::printf("%d %d %d\n", id, r.x + r.width / 2, r.y + r.height / 2);
     }
     // The first row of the record list (id 1028): where a click selects the first record.
-    frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
-    frame->RefreshRecordList();
+    frame->Model().Append(Storage("1/01/2020 1:00:00", 1000, 1, false));
     wxRect row;
     if (frame->m_list->GetItemRect(0, row)) {
         const wxPoint at = frame->m_list->ClientToScreen(row.GetPosition());
         std::printf("%d %d %d\n", 1000 + ID_RECORD_LIST, at.x + 40, at.y + row.height / 2);
     }
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     frame->Destroy();
     wxRemoveFile(config);
     wxTheApp->OnExit();

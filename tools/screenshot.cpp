@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     frame->Show();
     wxCommandEvent pressure(wxEVT_BUTTON, ID_PLOT_PRESSURE);
     frame->OnPlotPressure(pressure);
-    frame->m_records.push_back(SampleRecording());
-    frame->RefreshRecordList();
+    frame->Model().Append(SampleRecording());
     if (frame->m_list->GetItemCount() > 0) {
         frame->m_list->Focus(0); // the selection handler plots the focused row
         frame->m_list->Select(0);
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
         ok = Shoot(settings, wxString(argv[2]) + "/settings.png", false) && ok;
         settings->Destroy();
     }
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     frame->Destroy();
     wxTheApp->ProcessIdle();
     wxTheApp->OnExit();

@@ -17,13 +17,11 @@ wxString FilterLabelText(int halfWidth) {
 
 wxIMPLEMENT_CLASS(FilterDialog, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(FilterDialog, wxDialog)
     EVT_COMMAND_SCROLL(kSliderId, FilterDialog::OnScroll)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    FilterDialog::FilterDialog(wxWindow* parent, int halfWidth)
+FilterDialog::FilterDialog(wxWindow* parent, int halfWidth)
     : wxDialog(parent, wxID_ANY, "Filter Settings"), m_halfWidth(halfWidth) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_label = new wxStaticText(this, wxID_ANY, FilterLabelText(halfWidth));

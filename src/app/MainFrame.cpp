@@ -11,7 +11,8 @@
 
 #include "app/Config.h"
 #include "app/RecordListView.h"
-#include "device/LiveJournal.h"
+#include "app/WxText.h"
+#include "device/LiveSession.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
 #include "plot/mpAnalysisLayers.h"
@@ -26,7 +27,6 @@ namespace {
 const wxColour kPanelColour(236, 233, 216);
 } // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_EXIT, MainFrame::OnExit)
     EVT_MENU(ID_OPEN_WORKSPACE, MainFrame::OpenWorkspace)
@@ -65,6 +65,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_ABOUT, MainFrame::ShowAbout)
     EVT_MENU(ID_EXPORT_REPORT, MainFrame::ExportReport)
     EVT_MENU(ID_EXPORT_ALL_CSV, MainFrame::ExportAllCsv)
+    EVT_MENU(ID_UNDO, MainFrame::OnUndo)
+    EVT_MENU(ID_REDO, MainFrame::OnRedo)
     EVT_TIMER(ID_STATUS_TIMER, MainFrame::PollDeviceStatus)
     EVT_TIMER(ID_LIVE_TIMER, MainFrame::LiveCaptureTick)
     EVT_LIST_ITEM_SELECTED(ID_RECORD_LIST, MainFrame::OnListItemSelected)
@@ -78,9 +80,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_ITEM_RIGHT_CLICK(ID_RECORD_LIST, MainFrame::OnRecordRightClick)
     EVT_COMMAND(wxID_ANY, mpEVT_SPAN, MainFrame::OnSpanChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     LoadConfig(ConfigFilePath());
@@ -88,10 +89,11 @@ wxEND_EVENT_TABLE()
     CreateControls();
     InitState();
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    SetStatusText("Welcome to DLS-4.5 Quorvel", 0);
+    SetStatusText(wxString::Format("Welcome to DLS-%s Quorvel", kDlsVersionText), 0);
 }
 
 MainFrame::~MainFrame() {
+    m_workspace.RemoveListener(this);
     SaveConfig(ConfigFilePath());
     m_liveTimer.Stop();
     m_statusTimer.Stop();
@@ -137,6 +139,10 @@ void MainFrame::CreateMenus() {
         "Exports the currently selected data to Microsoft Excel");
     m_dataMenu->Enable(ID_EXPORT_CSV, false);
     add(m_dataMenu, ID_FILTER_SETTINGS, "Filter Settings", "Change the data filter settings");
+    add(m_dataMenu, ID_UNDO, "Undo", "Undo the last change to a record");
+    add(m_dataMenu, ID_REDO, "Redo", "Redo the change to a record that was undone");
+    m_dataMenu->Enable(ID_UNDO, false);
+    m_dataMenu->Enable(ID_REDO, false);
     add(m_dataMenu, ID_EVENT_STATISTICS, "Event Statistics...",
         "Statistics of the selected record and of every record");
     add(m_dataMenu, ID_COMPARE_RECORD, "Compare with Plotted Record",
@@ -358,7 +364,7 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
     m_pressureUnitLabel->SetFont(unitFont);
 
     // Wide enough for every column (their widths are set with the columns).
-    m_list = new RecordListView(panel, ID_RECORD_LIST, m_records, wxSize(500, 100));
+    m_list = new RecordListView(panel, ID_RECORD_LIST, m_workspace.Records(), wxSize(500, 100));
     m_deleteButton = new wxButton(panel, ID_DELETE, "Delete", wxDefaultPosition, wxSize(-1, 30));
     m_deleteButton->SetToolTip("Remove data record from work");
     m_titleButton =
@@ -417,7 +423,6 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
 }
 
 void MainFrame::InitState() {
-    m_fileName.clear();
     SetUpPlot();
 
     m_list->InsertColumn(0, "Title");
@@ -446,21 +451,22 @@ void MainFrame::InitState() {
     m_titleButton->Disable();
     m_infoButton->Disable();
 
-    m_filterOn = false;
-    m_filterPoints = 2;
-
     m_statusTimer.SetOwner(this, ID_STATUS_TIMER);
     m_statusTimer.Start(5000);
     m_liveTimer.SetOwner(this, ID_LIVE_TIMER);
     m_device = std::make_unique<VornUSB>();
+    m_live = std::make_unique<LiveSession>(*m_device, m_workspace, ToPath(LiveJournalPath()));
+    // After the session: it settles a capture whose record went before the window looks.
+    m_workspace.AddListener(this);
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    if (!m_saved && !m_records.empty()) {
+    if (!m_workspace.IsSaved() && !m_workspace.Empty()) {
         const int answer = wxMessageBox("Do you wish to save data before closing?",
                                         "Before you close", wxYES_NO | wxICON_INFORMATION);
-        // Yes keeps the window, even for a close that cannot be vetoed: the user saves first.
-        if (answer == wxYES) {
+        // Only No discards. Yes keeps the window, even for a close that cannot be vetoed (the
+        // user saves first); so does a question dismissed with Escape or its close box.
+        if (answer != wxNO) {
             if (event.CanVeto()) event.Veto();
             return;
         }

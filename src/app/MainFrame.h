@@ -9,6 +9,8 @@
 #include <wx/timer.h>
 
 #include "data/Storage.h"
+#include "app/Version.h"
+#include "data/Workspace.h"
 
 class wxButton;
 class wxFileDialog;
@@ -28,6 +30,7 @@ class mpFXYVector;
 class mpFXYVectorVorn;
 class mpInfoLegend;
 class VornUSB;
+class LiveSession;
 
 // Window identifiers of the main window's commands.
 enum CommandId {
@@ -80,14 +83,16 @@ enum CommandId {
     // Reports and exports of the whole workspace.
     ID_EXPORT_REPORT = 140,
     ID_EXPORT_ALL_CSV = 141,
+    // Undo and redo of record edits.
+    ID_UNDO = 100,
+    ID_REDO = 101,
 };
 
-inline constexpr double kDlsVersion = 4.5;
-
-// The only top-level window and the owner of all long-lived state. Handlers live with their
-// subsystem: app/ (shell), device/ (meter), data/ (records and files), plot/ (plot and output).
-// Fields are public so the tests can inspect them; only the handlers change them.
-class MainFrame : public wxFrame {
+// The only top-level window. It shows the workspace model (records, current record, saved state,
+// undo) and the meter's live session; its handlers, in the MainFrame*.cpp files beside this one,
+// call the layers below and show what they return. Controls and plot layers are public so that
+// tests can read them; state lives in the model, which tests reach through Model().
+class MainFrame : public wxFrame, private WorkspaceListener {
   public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
@@ -105,20 +110,13 @@ class MainFrame : public wxFrame {
     void OnShowTips(wxCommandEvent& event);
     void OnShowTipsChanged(wxCommandEvent& event);
 
-    // --- device/: live capture, download, erase, status, settings dialog ---
+    // --- MainFrameLive.cpp, MainFrameDevice.cpp: live capture, download, erase, status ---
     void StartLiveCapture(wxCommandEvent& event);
     void StopLiveCapture(wxCommandEvent& event);
     void LiveCaptureTick(wxTimerEvent& event);
-    bool IsCapturing() const { return m_liveRecord >= 0; }
-    // Ends a capture: buttons idle, timer off, logging off at the meter. reportFailure false
-    // when the meter is already known lost (its message was shown once).
-    void EndLiveCapture(bool reportFailure);
-    // A capture whose record goes (deleted, or all records replaced) stops and says why.
-    void StopCaptureForLostRecord(const wxString& why);
+    bool IsCapturing() const;
     // At start-up: offers the journal of a live capture that was not saved as a record.
     void OfferLiveRestore();
-    // The journal is dropped once its record is safely saved, deleted, or given up.
-    void DropLiveJournal();
     void DownloadAll(wxCommandEvent& event);
     void ClearDeviceMemory(wxCommandEvent& event);
     void ReportUsbFailure();
@@ -126,16 +124,15 @@ class MainFrame : public wxFrame {
     void PollDeviceStatus(wxTimerEvent& event);
     void ShowDeviceSettings(wxCommandEvent& event);
 
-    // --- data/: record list, editing, workspace files, filter, spreadsheet export ---
-    void RefreshRecordList();
+    // --- MainFrameRecords.cpp, MainFrameFiles.cpp: record list, editing, files, filter ---
     // Asks to save unsaved records before they are replaced; false when the user cancels or
     // the save did not happen.
     bool ConfirmReplaceRecords();
-    // The workspace takes these records; nothing of the old ones stays plotted or shown.
-    void ReplaceRecords(std::vector<Storage> records);
+    // The workspace takes these records (a capture among the old ones stops first); none is
+    // current.
+    void ReplaceRecords(std::vector<Storage> records, bool saved = false,
+                        const std::string& fileName = {});
     long CurrentRow() const; // the focused row, -1 when none
-    // The record commands are usable exactly when one row is highlighted and current.
-    void UpdateRecordCommands();
     void OnListItemSelected(wxListEvent& event);
     void OnListItemDeselected(wxListEvent& event);
     void OnListItemActivated(wxListEvent& event);
@@ -149,13 +146,15 @@ class MainFrame : public wxFrame {
     void ToggleFilter(wxCommandEvent& event);
     void FilterSettings(wxCommandEvent& event);
     void ExportCsv(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
 
-    // --- plot/: views, plot commands, measurement, printing, image export ---
+    // --- MainFramePlot.cpp, MainFramePrint.cpp: views, plot commands, measurement, printing, image
+    // export ---
     void SetUpPlot();
     void RebuildPlotLayers();
+    // Draws a record; the window draws the model's current record whenever it changes.
     void PlotRecord(int index);
-    // Empties the plot and the readouts: no record is shown.
-    void ClearPlot();
     void ApplyUnitLabels(int index);
     void OnMeasureReport(wxCommandEvent& event);
     bool ChooseColour(const wxColour& current = wxNullColour);
@@ -216,24 +215,21 @@ class MainFrame : public wxFrame {
     // The report's plot as the window shows it: the curves on show and their pens.
     struct ReportPlotStyle ReportStyle() const;
 
-    // Read access for code outside the record handlers.
-    const std::vector<Storage>& Records() const { return m_records; }
-    int PlottedRecord() const { return m_plottedRecord; }
+    // The records and the plotted (current) record, read from the model.
+    const std::vector<Storage>& Records() const { return m_workspace.Records(); }
+    int PlottedRecord() const { return m_workspace.Current(); }
+    Workspace& Model() { return m_workspace; }
+    const Workspace& Model() const { return m_workspace; }
 
-    // --- state, in the order of the window's field table ---
-    int m_plottedRecord = -1;
-    bool m_saved = false;
+    // --- controls and plot layers, in the order of the window's field table ---
     wxButton* m_infoButton = nullptr;
     int m_sampleLineWidth = 6;
     int m_lineWidth = 2;
     LevelBar* m_memoryGauge = nullptr;
     wxStaticText* m_memoryText = nullptr;
-    int m_filterPoints = 2;
-    bool m_filterOn = false;
     wxMenu* m_dataMenu = nullptr;
     wxColour m_colour;
     float m_liveTime = 0.0f;
-    wxString m_fileName;
     mpFXYVector* m_flowSeries = nullptr;
     mpFXYVector* m_pressureSeries = nullptr;
     mpFXYVectorVorn* m_pressureSeriesVorn = nullptr;
@@ -245,7 +241,6 @@ class MainFrame : public wxFrame {
     mpScaleY* m_pressureAxisPlain = nullptr;
     mpInfoLegend* m_legend = nullptr;
     mpWindow* m_plot = nullptr;
-    std::vector<Storage> m_records;
     bool m_pressureShown = false;
     bool m_volumeShown = false;
     bool m_flowShown = false;
@@ -281,17 +276,39 @@ class MainFrame : public wxFrame {
     kwxLCDDisplay* m_pressureDisplay = nullptr;
     kwxLCDDisplay* m_flowDisplay = nullptr;
 
-    // The record a running capture writes into (-1: none), its journal and whether a
-    // journal on disk still holds samples that no saved workspace has.
-    int m_liveRecord = -1;
-    std::unique_ptr<class LiveJournal> m_journal;
-    bool m_journalPending = false;
-
-    // The record index the measurement markers were last valid for.
-    int m_lastMarkedRecord = -1;
     // Owned plot layers (the plot window only refers to them).
     std::vector<std::unique_ptr<class mpLayer>> m_ownedLayers;
 
   private:
+    // The model tells the window what changed: list, selection, plot, readouts and commands
+    // follow it here, so they always agree.
+    void OnWorkspaceChanged(const WorkspaceChange& change) override;
+    // Highlights, focuses and reveals the current row only (none when there is no current).
+    void ShowCurrentRow();
+    void UpdateRecordCommands();
+    void UpdateUndoItems();
+    bool ExactlyOneSelected() const;
+    void EditCurrentText(bool title);
+    void DeleteCurrentRecord();
+    bool SaveWorkspaceTo(const wxString& path);
+    bool SaveWorkspaceNow();
+    bool SaveUnderNewName();
+    void ChooseFilterWidth();
+    void StartCapture();
+    // Buttons idle, timer off; then logging off at the meter unless it is known lost.
+    void EndCapture(bool stopMeter);
+    void ShowCaptureIdle();
+    // A capture whose record goes (deleted, or all records replaced) stops and says why.
+    void StopCaptureForLostRecord(const wxString& why);
+    // Empties the plot; the readouts return to their start-up values.
+    void ClearPlot();
+    void ResetReadouts();
+
+    // Declared before the live session, which refers to it and so goes first.
+    Workspace m_workspace;
+    std::unique_ptr<LiveSession> m_live;
+    // Set while the window itself moves the selection, so the list's events do not echo.
+    bool m_selectingRows = false;
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -9,10 +9,11 @@
 
 #include "app/Desktop.h"
 #include "app/MainFrame.h"
+#include "app/WxText.h"
 
 wxString MainFrame::DialogFolder() const {
-    if (!m_fileName.empty()) {
-        wxFileName workspace(m_fileName);
+    if (!FromPath(m_workspace.FileName()).empty()) {
+        wxFileName workspace(FromPath(m_workspace.FileName()));
         workspace.MakeAbsolute();
         if (workspace.DirExists()) return workspace.GetPath();
     }

@@ -37,7 +37,7 @@ void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
     dialog.ShowModal();
 }
 
-void MainFrame::DownloadAll(wxCommandEvent& event) {
+void MainFrame::DownloadAll(wxCommandEvent&) {
     // A download replaces the records: unsaved ones are saved or given up first.
     if (!ConfirmReplaceRecords()) return;
     std::unique_ptr<wxProgressDialog> progress;
@@ -59,22 +59,21 @@ void MainFrame::DownloadAll(wxCommandEvent& event) {
     };
     cb.progressEnd = [&progress] { progress.reset(); };
     cb.takeRecords = [this](std::vector<Storage> records) {
-        ReplaceRecords(std::move(records));
-        RefreshRecordList();
-        m_saved = false;
+        ReplaceRecords(std::move(records), false);
     };
     cb.askSave = [] {
         return wxMessageBox(kSaveQuestion, "Save new data?", wxYES_NO | wxICON_INFORMATION) ==
                wxYES;
     };
-    cb.save = [this, &event]() -> std::optional<std::string> {
-        SaveWorkspaceAs(event);
-        if (!m_saved) return std::nullopt;
-        return ToPath(m_fileName);
+    cb.save = [this]() -> std::optional<std::string> {
+        if (!SaveUnderNewName()) return std::nullopt;
+        return m_workspace.FileName();
     };
     cb.askErase = [this](const std::string& text) {
         const wxString before = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-        SetStatusText(wxString::Format("The downloaded data is saved in %s", m_fileName), 0);
+        SetStatusText(wxString::Format("The downloaded data is saved in %s",
+                                       FromPath(m_workspace.FileName())),
+                      0);
         const bool erase = AskErase(this, text);
         SetStatusText(before, 0);
         return erase;

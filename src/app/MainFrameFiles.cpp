@@ -11,36 +11,33 @@
 #include "data/CsvExport.h"
 #include "data/WorkspaceFile.h"
 
-namespace {
-
-// Writes the workspace and marks it saved; a failed write is reported and changes nothing.
-bool WriteWorkspaceTo(MainFrame& frame, const wxString& path) {
+// Writes the workspace and marks it saved under that name; a failed write is reported and
+// changes nothing.
+bool MainFrame::SaveWorkspaceTo(const wxString& path) {
     std::string error;
-    if (!WriteWorkspaceFile(ToPath(path), frame.m_records, &error)) {
+    if (!WriteWorkspaceFile(ToPath(path), m_workspace.Records(), &error)) {
         wxLogError("%s", wxString::FromUTF8(error));
         return false;
     }
-    frame.m_saved = true;
-    frame.ReportDone(SavedText(path));
-    // The samples are in the workspace file now: the capture's journal has done its work.
-    if (frame.m_journalPending) frame.DropLiveJournal();
+    m_workspace.MarkSaved(ToPath(path));
+    ReportDone(SavedText(path));
     return true;
 }
 
-} // namespace
+bool MainFrame::SaveWorkspaceNow() {
+    if (m_workspace.FileName().empty()) return SaveUnderNewName();
+    return SaveWorkspaceTo(FromPath(m_workspace.FileName()));
+}
 
 bool MainFrame::ConfirmReplaceRecords() {
-    if (m_saved || m_records.empty()) return true;
+    if (m_workspace.IsSaved() || m_workspace.Empty()) return true;
     wxMessageDialog ask(this,
                         "The records of this workspace have unsaved changes. Save them first?",
                         "Unsaved records", wxYES_NO | wxCANCEL | wxICON_QUESTION);
     ask.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
     switch (ask.ShowModal()) {
-    case wxID_YES: {
-        wxCommandEvent save(wxEVT_MENU, ID_SAVE_WORKSPACE);
-        SaveWorkspace(save);
-        return m_saved;
-    }
+    case wxID_YES:
+        return SaveWorkspaceNow();
     case wxID_NO:
         return true;
     default:
@@ -54,7 +51,6 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
                         wxFD_OPEN);
     if (ShowFileDialog(dialog) != wxID_OK) return;
     if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
-    UpdateRecordCommands();
 }
 
 bool MainFrame::ReadWorkspace(const wxString& path) {
@@ -69,42 +65,39 @@ bool MainFrame::ReadWorkspace(const wxString& path) {
                                               wxString::FromUTF8(result.error)));
         return false;
     }
-    ReplaceRecords(std::move(result.records));
-    m_fileName = path;
-    if (!m_records.empty()) {
+    if (!result.records.empty()) {
         // The last record's units become the program's current units.
-        g_flowUnitsMetric = static_cast<uint8_t>(m_records.back().GetFlowUnit() & 0xff);
-        g_pressureUnit = m_records.back().GetPressureUnit();
+        g_flowUnitsMetric = static_cast<uint8_t>(result.records.back().GetFlowUnit() & 0xff);
+        g_pressureUnit = result.records.back().GetPressureUnit();
     }
-    RefreshRecordList();
-    m_saved = true;
+    ReplaceRecords(std::move(result.records), true, ToPath(path));
     return true;
 }
 
-void MainFrame::SaveWorkspace(wxCommandEvent& event) {
-    if (m_fileName.empty()) {
-        SaveWorkspaceAs(event);
-        return;
-    }
-    WriteWorkspaceTo(*this, m_fileName);
+void MainFrame::SaveWorkspace(wxCommandEvent&) {
+    SaveWorkspaceNow();
 }
 
 void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {
+    SaveUnderNewName();
+}
+
+bool MainFrame::SaveUnderNewName() {
     wxFileDialog dialog(this, "Save Workspace dialog", "", "", "DLS files (*.kvo)|*.kvo||",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (ShowFileDialog(dialog) != wxID_OK) return;
+    if (ShowFileDialog(dialog) != wxID_OK) return false;
     const wxString path = FromPath(WorkspaceCompletePath(ToPath(dialog.GetPath())));
     // The name is taken only once the file is written, so a failed save leaves the window
     // pointing at the file that still holds the last saved workspace.
-    if (!WriteWorkspaceTo(*this, path)) return;
-    m_fileName = path;
+    if (!SaveWorkspaceTo(path)) return false;
     SetTitle(dialog.GetFilename());
+    return true;
 }
 
 void MainFrame::ExportCsv(wxCommandEvent&) {
-    const long row = CurrentRow();
-    if (row < 0 || row >= static_cast<long>(m_records.size())) return;
-    const Storage& record = m_records[static_cast<size_t>(row)];
+    const int row = m_workspace.Current();
+    if (row < 0) return;
+    const Storage& record = m_workspace.Records()[static_cast<size_t>(row)];
     wxFileDialog dialog(this, "Excel Export", "",
                         FromPath(CsvDefaultFileName(record.GetStartDateTime())),
                         "Excel files (*.csv)|*.csv||", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

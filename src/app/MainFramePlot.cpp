@@ -32,13 +32,6 @@ std::array<mpLayer*, 4> AllSeries(const MainFrame& frame) {
             frame.m_pressureSeriesVorn};
 }
 
-// The toggles relabel for the record on show: the program-wide units may differ from those of
-// a record read from a file, and its curves are in its own units.
-int ShownRecordOrNone(const MainFrame& frame) {
-    const int index = frame.m_plottedRecord;
-    return index >= 0 && static_cast<size_t>(index) < frame.m_records.size() ? index : -1;
-}
-
 void Latch(wxVornButton* button, bool on) {
     if (button) button->SetLatched(on);
 }
@@ -138,9 +131,11 @@ void MainFrame::RebuildPlotLayers() {
 }
 
 void MainFrame::PlotRecord(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return;
-    m_plottedRecord = index;
-    const Storage& r = m_records[index];
+    if (!m_workspace.Valid(index)) {
+        ClearPlot();
+        return;
+    }
+    const Storage& r = Records()[static_cast<size_t>(index)];
 
     // Drawn on every paint and printout: only the start of a very long text.
     const wxString title =
@@ -154,14 +149,14 @@ void MainFrame::PlotRecord(int index) {
     m_pressureSeriesVorn->SetData(r.TimePtr(), r.PressurePtr());
 
     // Showing the same record again (live tick, title or filter refresh) keeps its markers.
-    const bool otherRecord = index != m_lastMarkedRecord;
+    const bool otherRecord = index != m_workspace.Marked();
     for (mpLayer* series : AllSeries(*this)) {
         series->SetName(title);
         series->SetSubtitle(info);
         series->SetFooter(footer);
         if (otherRecord) series->SetMarkerValid(false);
     }
-    m_lastMarkedRecord = index;
+    m_workspace.SetMarked(index);
     OnRecordPlotted(otherRecord);
 
     ApplyUnitLabels(index);
@@ -170,8 +165,7 @@ void MainFrame::PlotRecord(int index) {
 }
 
 void MainFrame::ClearPlot() {
-    m_plottedRecord = -1;
-    m_lastMarkedRecord = -1;
+    m_workspace.SetMarked(-1);
     const auto none = std::make_shared<const Series>();
     m_flowSeries->SetData(none, none);
     m_volumeSeries->SetData(none, none);
@@ -183,18 +177,22 @@ void MainFrame::ClearPlot() {
         series->SetFooter("");
         series->SetMarkerValid(false);
     }
-    m_flowDisplay->SetValue("");
-    m_pressureDisplay->SetValue("");
     ClearAnalysis();
     m_plot->UpdateAll();
+}
+
+void MainFrame::ResetReadouts() {
+    m_flowDisplay->SetValue("0");
+    m_pressureDisplay->SetValue("0.0");
+    m_clock->SetElapsedTime(0);
 }
 
 void MainFrame::ApplyUnitLabels(int index) {
     int flowUnit = g_flowUnitsMetric;
     char pressureUnit = g_pressureUnit;
-    if (index >= 0 && static_cast<size_t>(index) < m_records.size()) {
-        flowUnit = m_records[index].GetFlowUnit();
-        pressureUnit = m_records[index].GetPressureUnit();
+    if (m_workspace.Valid(index)) {
+        flowUnit = Records()[static_cast<size_t>(index)].GetFlowUnit();
+        pressureUnit = Records()[static_cast<size_t>(index)].GetPressureUnit();
     }
     const UnitLabels labels = UnitLabelsFor(flowUnit, pressureUnit, m_flowShown, m_volumeShown);
 
@@ -218,11 +216,10 @@ void MainFrame::OnMeasureReport(wxCommandEvent& event) {
     if (update.pressureReadout) m_pressureDisplay->SetValue(*update.pressureReadout);
     if (update.clockSeconds) m_clock->SetElapsedTime(static_cast<float>(*update.clockSeconds));
 
-    if (m_plottedRecord < 0 || static_cast<size_t>(m_plottedRecord) >= m_records.size()) return;
-    Storage& record = m_records[m_plottedRecord];
     using R = MeasureUpdate::RecordText;
-    if (update.recordText == R::Flow) record.SetFlowMeasurement(*update.flowReadout);
-    if (update.recordText == R::Pressure) record.SetPressureMeasurement(*update.pressureReadout);
+    m_workspace.SetMeasurement(
+        m_workspace.Current(), update.recordText == R::Flow ? update.flowReadout : std::nullopt,
+        update.recordText == R::Pressure ? update.pressureReadout : std::nullopt);
 }
 
 bool MainFrame::ChooseColour(const wxColour& current) {
@@ -261,7 +258,9 @@ void MainFrame::OnPlotFlow(wxCommandEvent&) {
     m_volumeShown = false;
     Latch(m_plotFlowButton, m_flowShown);
     Latch(m_plotVolumeButton, false);
-    ApplyUnitLabels(ShownRecordOrNone(*this));
+    // The toggles relabel for the record on show: the program-wide units may differ from those of
+    // a record read from a file, and its curves are in its own units.
+    ApplyUnitLabels(m_workspace.Current());
     RebuildPlotLayers();
     m_plot->Fit();
 }
@@ -274,7 +273,7 @@ void MainFrame::OnPlotVolume(wxCommandEvent&) {
     }
     Latch(m_plotVolumeButton, m_volumeShown);
     Latch(m_plotFlowButton, m_flowShown);
-    ApplyUnitLabels(ShownRecordOrNone(*this));
+    ApplyUnitLabels(m_workspace.Current());
     RebuildPlotLayers();
     m_plot->Fit();
 }
@@ -282,7 +281,7 @@ void MainFrame::OnPlotVolume(wxCommandEvent&) {
 void MainFrame::OnPlotPressure(wxCommandEvent&) {
     m_pressureShown = !m_pressureShown;
     Latch(m_plotPressureButton, m_pressureShown);
-    ApplyUnitLabels(ShownRecordOrNone(*this));
+    ApplyUnitLabels(m_workspace.Current());
     RebuildPlotLayers();
     m_plot->Fit();
 }

@@ -1,194 +1,170 @@
-// The record list, its editing commands and the moving-average filter of the main window.
+// The record list, its editing commands, the moving-average filter and undo of the main window.
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "app/FilterDialog.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "app/WxText.h"
-#include "app/FilterDialog.h"
-#include "data/RecordListText.h"
+#include "device/LiveSession.h"
+#include "widgets/kwxLCD.h"
 #include "widgets/wxVornButton.h"
 
-namespace {
-
-enum class EditField { Title, Info };
-
-void EnableRecordCommands(MainFrame& frame, bool enable) {
-    frame.m_deleteButton->Enable(enable);
-    frame.m_titleButton->Enable(enable);
-    frame.m_infoButton->Enable(enable);
-    frame.m_dataMenu->Enable(ID_EXPORT_CSV, enable);
-}
-
-} // namespace
-
-void MainFrame::ReplaceRecords(std::vector<Storage> records) {
-    // The user saved or gave up the old records: a capture among them ends, its journal too.
-    StopCaptureForLostRecord(
-        "The live capture was stopped: the workspace's records were replaced.");
-    DropLiveJournal();
-    ClearPlot();
-    m_records = std::move(records);
-}
-
-void MainFrame::RefreshRecordList() {
-    m_list->Reload();
+void MainFrame::OnWorkspaceChanged(const WorkspaceChange& change) {
+    if (change.rows) m_list->Reload();
+    if (change.rows || change.current) ShowCurrentRow();
+    if (change.current) ResetReadouts();
+    if (change.current || change.data) PlotRecord(m_workspace.Current());
+    if (change.history) UpdateUndoItems();
+    m_filterButton->SetLatched(m_workspace.Filter().on);
     UpdateRecordCommands();
+    // The session ends a capture whose record went; the buttons follow.
+    if (!IsCapturing() && m_liveTimer.IsRunning()) ShowCaptureIdle();
+}
+
+void MainFrame::ShowCurrentRow() {
+    const long row = m_workspace.Current();
+    m_selectingRows = true;
+    for (long other = m_list->GetFirstSelected(); other >= 0;
+         other = m_list->GetNextSelected(other))
+        if (other != row) m_list->Select(other, false);
+    if (row >= 0) {
+        m_list->Focus(row);
+        if (!m_list->IsSelected(row)) m_list->Select(row);
+        m_list->EnsureVisible(row);
+    }
+    m_selectingRows = false;
+}
+
+bool MainFrame::ExactlyOneSelected() const {
+    return m_list->GetSelectedItemCount() == 1;
 }
 
 void MainFrame::UpdateRecordCommands() {
-    const long row = CurrentRow();
-    EnableRecordCommands(*this, m_list->GetSelectedItemCount() == 1 && row >= 0 &&
-                                    row < static_cast<long>(m_records.size()) &&
-                                    m_list->IsSelected(row));
+    const long row = m_workspace.Current();
+    const bool enable = row >= 0 && ExactlyOneSelected() && m_list->IsSelected(row);
+    m_deleteButton->Enable(enable);
+    m_titleButton->Enable(enable);
+    m_infoButton->Enable(enable);
+    m_dataMenu->Enable(ID_EXPORT_CSV, enable);
+}
+
+void MainFrame::UpdateUndoItems() {
+    // A title may hold '&', which a menu label would take for a mnemonic.
+    auto label = [](const char* verb, const std::string& what) {
+        wxString text = ToWx(what);
+        text.Replace("&", "&&");
+        return what.empty() ? wxString(verb) : wxString(verb) + " " + text;
+    };
+    m_dataMenu->SetLabel(ID_UNDO, label("Undo", m_workspace.UndoName()));
+    m_dataMenu->Enable(ID_UNDO, m_workspace.CanUndo());
+    m_dataMenu->SetLabel(ID_REDO, label("Redo", m_workspace.RedoName()));
+    m_dataMenu->Enable(ID_REDO, m_workspace.CanRedo());
 }
 
 long MainFrame::CurrentRow() const {
     return m_list->GetFocusedItem();
 }
 
-namespace {
-
-// The record of the current row, or -1 when there is none. The row can briefly outlive its
-// record (the list is rebuilt after the records change), so the index is checked too.
-int CurrentRecord(const MainFrame& frame) {
-    const long row = frame.CurrentRow();
-    if (row < 0 || row >= static_cast<long>(frame.m_records.size())) return -1;
-    return static_cast<int>(row);
+void MainFrame::ReplaceRecords(std::vector<Storage> records, bool saved,
+                               const std::string& fileName) {
+    // The user saved or gave up the old records: a capture among them ends.
+    StopCaptureForLostRecord(
+        "The live capture was stopped: the workspace's records were replaced.");
+    m_workspace.Replace(std::move(records), saved, fileName);
 }
 
-bool ExactlyOneSelected(const MainFrame& frame) {
-    return frame.m_list->GetSelectedItemCount() == 1;
-}
-
-// Makes one row the highlighted, focused and current one (and only that row); the row that
-// is highlighted is always the one shown and the one the record commands act on.
-void Reselect(MainFrame& frame, long row) {
-    wxListView* list = frame.m_list;
-    list->SetFocus();
-    for (long other = list->GetFirstSelected(); other >= 0; other = list->GetNextSelected(other))
-        if (other != row) list->Select(other, false);
-    const long count = list->GetItemCount();
-    if (row < 0 || row >= count) {
-        EnableRecordCommands(frame, false);
-        return;
+void MainFrame::OnListItemSelected(wxListEvent&) {
+    if (m_selectingRows) return;
+    if (ExactlyOneSelected()) {
+        // A newly chosen record is shown unfiltered; the model says so once, the plot follows.
+        const long row = CurrentRow();
+        if (row >= 0 && row < static_cast<long>(m_workspace.Count()))
+            m_workspace.SetCurrent(static_cast<int>(row));
     }
-    list->Focus(row);
-    list->Select(row);
-    list->EnsureVisible(row);
-    EnableRecordCommands(frame, true);
+    UpdateRecordCommands();
 }
 
-void EditText(MainFrame& frame, EditField field) {
-    if (!ExactlyOneSelected(frame)) return;
-    const int r = CurrentRecord(frame);
+void MainFrame::OnListItemDeselected(wxListEvent&) {
+    if (m_selectingRows) return;
+    m_deleteButton->Disable();
+    m_titleButton->Disable();
+    m_infoButton->Disable();
+    m_dataMenu->Enable(ID_EXPORT_CSV, false);
+}
+
+void MainFrame::OnListItemActivated(wxListEvent&) {
+    EditCurrentText(true);
+}
+
+void MainFrame::EditTitle(wxCommandEvent&) {
+    EditCurrentText(true);
+}
+
+void MainFrame::EditInfo(wxCommandEvent&) {
+    EditCurrentText(false);
+}
+
+void MainFrame::EditCurrentText(bool title) {
+    if (!ExactlyOneSelected()) return;
+    const int r = m_workspace.Current();
     if (r < 0) return;
-    Storage& record = frame.m_records[static_cast<size_t>(r)];
-    const bool title = field == EditField::Title;
+    const Storage& record = m_workspace.Records()[static_cast<size_t>(r)];
     const std::string_view text = title ? record.TitleView() : record.InfoView();
     // The prompt is drawn: only the start of a very long text; the entry holds it whole.
-    wxTextEntryDialog dialog(&frame, ToWx(DisplayText(text)),
+    wxTextEntryDialog dialog(this, ToWx(DisplayText(text)),
                              title ? "Change Title name" : "Additional Info..",
                              ToWx(std::string(text)));
     if (dialog.ShowModal() == wxID_OK) {
         const std::string entered = dialog.GetValue().utf8_string();
         if (title)
-            record.SetTitle(entered.empty() ? "-" : entered);
-        else if (!entered.empty())
-            record.SetInfo(entered);
-        frame.RefreshRecordList();
-        frame.PlotRecord(r);
-        frame.m_saved = false;
+            m_workspace.EditTitle(r, entered);
+        else
+            m_workspace.EditInfo(r, entered);
     }
-    Reselect(frame, r);
-}
-
-} // namespace
-
-void MainFrame::OnListItemSelected(wxListEvent&) {
-    if (ExactlyOneSelected(*this)) {
-        // A newly chosen record is always shown unfiltered: with the state forced on, the
-        // toggle switches it off (and leaves it on when there is no current row).
-        m_filterOn = true;
-        wxCommandEvent toggle(wxEVT_BUTTON, ID_FILTER);
-        ToggleFilter(toggle);
-        PlotRecord(CurrentRecord(*this));
-    }
-    EnableRecordCommands(*this, true);
-}
-
-void MainFrame::OnListItemDeselected(wxListEvent&) {
-    EnableRecordCommands(*this, false);
-}
-
-void MainFrame::OnListItemActivated(wxListEvent&) {
-    wxCommandEvent edit(wxEVT_BUTTON, ID_EDIT_TITLE);
-    EditTitle(edit);
-}
-
-void MainFrame::EditTitle(wxCommandEvent&) {
-    EditText(*this, EditField::Title);
-}
-
-void MainFrame::EditInfo(wxCommandEvent&) {
-    EditText(*this, EditField::Info);
+    // OK or Cancel: the row is highlighted, focused and in view again.
+    m_list->SetFocus();
+    ShowCurrentRow();
+    UpdateRecordCommands();
 }
 
 void MainFrame::DeleteRecord(wxCommandEvent&) {
-    if (!ExactlyOneSelected(*this)) return;
-    const int r = CurrentRecord(*this);
+    DeleteCurrentRecord();
+}
+
+void MainFrame::DeleteCurrentRecord() {
+    if (!ExactlyOneSelected()) return;
+    const int r = m_workspace.Current();
     if (r < 0) return;
-    const bool liveRecord = r == m_liveRecord;
-    m_records.erase(m_records.begin() + r);
-    // A capture writes only into its own record: it follows the record's new index, and ends
-    // when the record itself goes.
-    if (m_liveRecord > r) --m_liveRecord;
-    if (liveRecord) {
-        m_liveRecord = -1;
-        EndLiveCapture(true);
-        DropLiveJournal();
+    const bool liveRecord = IsCapturing() && r == m_live->LiveIndex();
+    if (liveRecord) EndCapture(true);
+    m_workspace.Delete(r);
+    m_list->SetFocus();
+    if (liveRecord)
         wxMessageBox("The live capture was stopped: its record was deleted.", "Message",
                      wxOK | wxICON_INFORMATION, this);
-    }
-    // Keep the plotted index on the same record, so a later measurement never lands in
-    // another one; a deleted record leaves the plot.
-    const bool plotted = m_plottedRecord == r;
-    for (int* index : {&m_plottedRecord, &m_lastMarkedRecord}) {
-        if (*index == r)
-            *index = -1;
-        else if (*index > r)
-            --*index;
-    }
-    if (plotted) ClearPlot();
-    RefreshRecordList();
-    m_saved = false;
-    // The row before the deleted one (the first when the first went) becomes the current one,
-    // highlighted and shown.
-    const int next = r == 0 ? 0 : r - 1;
-    Reselect(*this, next);
-    if (next < static_cast<int>(m_records.size())) PlotRecord(next);
 }
 
 void MainFrame::ToggleFilter(wxCommandEvent&) {
-    const int r = CurrentRecord(*this);
-    if (r < 0) return;
-    m_filterOn = !m_filterOn;
-    m_filterButton->SetLatched(m_filterOn);
-    m_records[static_cast<size_t>(r)].ApplyFilter(m_filterOn, m_filterPoints);
-    PlotRecord(r);
+    m_workspace.ToggleFilter();
 }
 
-void MainFrame::FilterSettings(wxCommandEvent& event) {
-    FilterDialog dialog(this, m_filterPoints);
+void MainFrame::FilterSettings(wxCommandEvent&) {
+    ChooseFilterWidth();
+}
+
+void MainFrame::ChooseFilterWidth() {
+    FilterDialog dialog(this, m_workspace.Filter().halfWidth);
     if (dialog.ShowModal() != wxID_OK) return;
-    m_filterPoints = dialog.GetHalfWidth();
-    const int r = CurrentRecord(*this);
-    if (r < 0) return;
-    // Back to the raw values, then the toggle (inverted first) re-applies the filter with the
-    // new width only when it was on.
-    m_records[static_cast<size_t>(r)].ApplyFilter(false, m_filterPoints);
-    m_filterOn = !m_filterOn;
-    ToggleFilter(event);
+    m_workspace.SetFilterWidth(dialog.GetHalfWidth());
+}
+
+void MainFrame::OnUndo(wxCommandEvent&) {
+    m_workspace.Undo();
+}
+
+void MainFrame::OnRedo(wxCommandEvent&) {
+    m_workspace.Redo();
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Application.h"
+#include "app/Version.h"
 #include "data/CommandLine.h"
 #include "plot/Report.h"
 
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
                 pages.push_back(&record);
             return WriteReportPdf(output, pages, name, ReportPlotStyle(), error);
         };
-        return RunCommand(command, DLS_VERSION, report, std::cout, std::cerr);
+        return RunCommand(command, kDlsPackageVersion, report, std::cout, std::cerr);
     }
     Application::SetStartupFile(command.input);
     return wxEntry(argc, argv);

@@ -16,18 +16,16 @@ wxDEFINE_EVENT(EVT_SHOW_TIPS_CHANGED, wxCommandEvent);
 Tip::Tip(const wxString& text, const wxBitmap& picture)
     : m_text(text), m_picture(std::make_shared<const wxBitmap>(picture)) {}
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(TipsDialog, wxDialog)
     EVT_PAINT(TipsDialog::OnPaint)
     EVT_BUTTON(TipsDialog::kNextTipId, TipsDialog::OnNextTip)
     EVT_CHECKBOX(TipsDialog::kCheckBoxId, TipsDialog::OnCheck)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    namespace {
-    wxBitmap Picture(ButtonArt art) {
-        return ButtonPicture(art, ArtState::Normal);
-    }
+namespace {
+wxBitmap Picture(ButtonArt art) {
+    return ButtonPicture(art, ArtState::Normal);
+}
 } // namespace
 
 TipsDialog::TipsDialog(wxWindow* parent, bool showAtStartup, int firstTip)

@@ -11,7 +11,6 @@ const wxColour kFaceColour(236, 233, 216);
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxVornButton, wxControl);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(wxVornButton, wxControl)
     EVT_PAINT(wxVornButton::OnPaint)
     EVT_LEFT_DOWN(wxVornButton::OnLeftDown)
@@ -26,9 +25,8 @@ wxBEGIN_EVENT_TABLE(wxVornButton, wxControl)
     EVT_KEY_DOWN(wxVornButton::OnKeyDown)
     EVT_SYS_COLOUR_CHANGED(wxVornButton::OnSysColourChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    wxVornButton::wxVornButton() = default;
+wxVornButton::wxVornButton() = default;
 
 wxVornButton::wxVornButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
                            const wxString& label, const wxPoint& pos, const wxSize& size,

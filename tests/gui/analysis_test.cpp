@@ -47,8 +47,7 @@ Storage Event(const std::string& title, int flowUnit, float start, float flow, i
 class AnalysisTest : public FolderFrameTest {
   protected:
     void Add(Storage s) {
-        frame->m_records.push_back(std::move(s));
-        frame->RefreshRecordList();
+        frame->Model().Append(std::move(s));
     }
     // What a click on a row does: that row alone selected and focused (which plots it).
     void Click(long row) {
@@ -79,9 +78,8 @@ TEST_F(AnalysisTest, StatisticsDialogShowsSelectedRecordTableAndTotals) {
     Add(Event("Shower", 1, 1, 12, 60));
     Add(Event("Garden", 0, 1, 3, 120));
     Add(Storage("13/05/2009 8:00:00", 1000, 1, false)); // empty: dashes
-    frame->m_records[1].ApplyFilter(true, 2);
     Click(1);
-    frame->m_records[1].ApplyFilter(true, 2); // selecting showed it unfiltered
+    frame->Model().ToggleFilter(); // selecting showed it unfiltered
 
     const wxString csv = In("stats.csv");
     wxTEST_DIALOG(SendMenu(frame, ID_EVENT_STATISTICS), ExpectStatistics([&](StatisticsDialog& d) {

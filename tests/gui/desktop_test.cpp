@@ -21,8 +21,7 @@ class DesktopTest : public FolderFrameTest {
         s.SetTitle("Long");
         for (int k = 0; k < 2400; ++k)
             s.AddSample(static_cast<float>(k), 10.0f, 2.0f, static_cast<float>(k) / 6.0f);
-        frame->m_records.push_back(s);
-        frame->RefreshRecordList();
+        frame->Model().Append(s);
         frame->m_list->Focus(0);
         frame->m_list->Select(0);
     }

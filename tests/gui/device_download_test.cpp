@@ -57,9 +57,7 @@ class DownloadTest : public FolderFrameTest {
     void AddUnsavedRecord() {
         Storage s("1/01/2020 1:00:00", 1000, 1, false);
         s.SetTitle("Mine");
-        frame->m_records.push_back(s);
-        frame->m_saved = false;
-        frame->RefreshRecordList();
+        frame->Model().Append(s);
     }
 
     sim::Meter* meter = nullptr;
@@ -72,15 +70,15 @@ TEST_F(DownloadTest, SaveThenEraseOnlyAfterTheFileHoldsTheData) {
                   ExpectFileDialog(In("job")), Uncovered(wxID_OK, &eraseStyle, &erase));
     EXPECT_EQ(erase, "Select OK to erase ALL data on DLS-2 Device ");
     EXPECT_TRUE(eraseStyle & wxCANCEL_DEFAULT);
-    ASSERT_EQ(frame->m_records.size(), 2u);
+    ASSERT_EQ(frame->Records().size(), 2u);
     EXPECT_EQ(frame->m_list->GetItemCount(), 2);
-    EXPECT_TRUE(frame->m_saved);
-    EXPECT_EQ(frame->m_fileName, In("job.kvo"));
+    EXPECT_TRUE(frame->Model().IsSaved());
+    EXPECT_EQ(wxString::FromUTF8(frame->Model().FileName()), In("job.kvo"));
     EXPECT_TRUE(Erased());
     EXPECT_EQ(meter->FileCount(), 0);
     const WorkspaceReadResult back = ReadWorkspaceFile(In("job.kvo").ToStdString());
     ASSERT_TRUE(back.ok);
-    EXPECT_TRUE(HoldsSameSamples(frame->m_records, back.records));
+    EXPECT_TRUE(HoldsSameSamples(frame->Records(), back.records));
     EXPECT_TRUE(testlog::Errors().empty());
 }
 
@@ -89,28 +87,28 @@ TEST_F(DownloadTest, NoOrACancelledSaveNeverOffersTheErase) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO, &question, &caption));
     EXPECT_EQ(question, "Save files to computer drive?");
     EXPECT_EQ(caption, "Save new data?");
-    EXPECT_EQ(frame->m_records.size(), 2u);
-    EXPECT_FALSE(frame->m_saved);
+    EXPECT_EQ(frame->Records().size(), 2u);
+    EXPECT_FALSE(frame->Model().IsSaved());
 
-    frame->m_saved = true; // the unsaved-records question is not part of this case
+    frame->Model().MarkSaved(""); // the unsaved-records question is not part of this case
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_YES), ExpectFileDialog(""));
-    EXPECT_FALSE(frame->m_saved);
+    EXPECT_FALSE(frame->Model().IsSaved());
     EXPECT_FALSE(Erased());
     EXPECT_EQ(meter->FileCount(), 2);
 }
 
 TEST_F(DownloadTest, AnEmptyMeterEmptiesTheListAndStillAsks) {
     meter->SetRecordings({});
-    frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
-    frame->m_saved = true;
+    frame->Model().Append(Storage("1/01/2020 1:00:00", 1000, 1, false));
+    frame->Model().MarkSaved("");
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
-    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->Records().empty());
     EXPECT_EQ(frame->m_list->GetItemCount(), 0);
 }
 
 TEST_F(DownloadTest, AnUnplugAtAnyRequestLeavesTheRecordsAlone) {
     // A full download's packets, then the same download cut short after each of them.
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
     const size_t total = sim::Bus::Instance().Packets().size();
     ASSERT_GT(total, 4u);
@@ -119,12 +117,11 @@ TEST_F(DownloadTest, AnUnplugAtAnyRequestLeavesTheRecordsAlone) {
         bus.Plug(0);
         bus.ClearPackets();
         std::vector<Storage> before(1, Storage("1/01/2020 1:00:00", 1000, 1, false));
-        frame->m_records = before;
-        frame->m_saved = true;
+        frame->Model().Replace(before, true);
         testlog::Clear();
         bus.UnplugAfterPackets(cut);
         SendCommand(frame, ID_UPLOAD_ALL);
-        EXPECT_EQ(frame->m_records.size(), 1u) << cut;
+        EXPECT_EQ(frame->Records().size(), 1u) << cut;
         ASSERT_EQ(testlog::Errors().size(), 1u) << cut;
         EXPECT_EQ(testlog::Errors()[0], "USB Connection Failed") << cut;
     }
@@ -137,12 +134,12 @@ TEST_F(DownloadTest, UnsavedRecordsAreNotReplacedWithoutAsking) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_CANCEL, &question));
     EXPECT_TRUE(question.Contains("unsaved"));
     EXPECT_TRUE(sim::Bus::Instance().Packets().empty());
-    ASSERT_EQ(frame->m_records.size(), 1u);
+    ASSERT_EQ(frame->Records().size(), 1u);
 
     // Discard: the download goes ahead.
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO),
                   ExpectMessage(wxID_NO));
-    EXPECT_EQ(frame->m_records.size(), 2u);
+    EXPECT_EQ(frame->Records().size(), 2u);
 }
 
 TEST_F(DownloadTest, ARecordingLoggedAfterTheDownloadIsNeverErased) {
@@ -157,8 +154,8 @@ TEST_F(DownloadTest, ARecordingLoggedAfterTheDownloadIsNeverErased) {
     wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), Uncovered(wxID_YES),
                   ExpectFileDialog(In("job")), Uncovered(wxID_OK, &eraseStyle),
                   Uncovered(wxID_OK, nullptr, &said));
-    EXPECT_EQ(frame->m_records.size(), 2u);
-    EXPECT_TRUE(frame->m_saved);
+    EXPECT_EQ(frame->Records().size(), 2u);
+    EXPECT_TRUE(frame->Model().IsSaved());
     EXPECT_EQ(said, kNewDataText);
     EXPECT_FALSE(Erased());
     EXPECT_EQ(meter->FileCount(), 3);

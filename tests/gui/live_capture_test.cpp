@@ -9,6 +9,7 @@
 #include "app/RecordListView.h"
 #include "device/LiveJournal.h"
 #include "device/MeterLayout.h"
+#include "plot/mpLayers.h"
 #include "widgets/kwxLCD.h"
 
 namespace {
@@ -40,7 +41,7 @@ class LiveTest : public FrameTest {
             }
         return all;
     }
-    Storage& Live() { return frame->m_records.back(); }
+    const Storage& Live() const { return frame->Records().back(); }
 
     double now = 1.7e9;
     sim::Meter* meter = nullptr;
@@ -51,7 +52,7 @@ TEST_F(LiveTest, WithoutAMeterNothingStarts) {
     SendCommand(frame, ID_RECORD_LIVE);
     ASSERT_EQ(testlog::Errors().size(), 1u);
     EXPECT_EQ(testlog::Errors()[0], "No USB Connection Detected: Re-Insert USB Cable");
-    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->Records().empty());
     EXPECT_TRUE(frame->m_recordButton->IsEnabled());
     EXPECT_FALSE(frame->m_stopButton->IsEnabled());
     EXPECT_FALSE(frame->m_liveTimer.IsRunning());
@@ -71,17 +72,17 @@ TEST_F(LiveTest, TheTimerFollowsThePeriodButNeverBelowASecond) {
 TEST_F(LiveTest, EverySampleInOrderWithTheReadoutsOnTheNewest) {
     meter->SetReload(0xFBFF); // 251 ms: about four samples a tick
     SendCommand(frame, ID_RECORD_LIVE);
-    ASSERT_EQ(frame->m_records.size(), 1u);
+    ASSERT_EQ(frame->Records().size(), 1u);
     EXPECT_EQ(Live().GetTitle(), "Live");
     EXPECT_EQ(Live().GetSerialNumber(), 77);
     EXPECT_EQ(Live().GetSampleInterval(), 251);
     EXPECT_FALSE(frame->m_recordButton->IsEnabled());
     EXPECT_TRUE(frame->m_stopButton->IsEnabled());
 
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     Tick(0); // an empty block still refreshes and marks the workspace unsaved
     EXPECT_EQ(Live().GetSampleCount(), 0u);
-    EXPECT_FALSE(frame->m_saved);
+    EXPECT_FALSE(frame->Model().IsSaved());
     for (int k = 0; k < 5; ++k)
         Tick(1.0);
     const std::vector<RawSample> handed = Handed();
@@ -98,7 +99,7 @@ TEST_F(LiveTest, EverySampleInOrderWithTheReadoutsOnTheNewest) {
     EXPECT_EQ(frame->m_flowDisplay->GetValue(), wxString::Format("%.0f", last.flow));
     EXPECT_EQ(frame->m_pressureDisplay->GetValue(), wxString::Format("%.1f", last.pressure));
     EXPECT_FLOAT_EQ(frame->m_liveTime, last.time);
-    EXPECT_EQ(frame->m_plottedRecord, 0);
+    EXPECT_EQ(frame->PlottedRecord(), 0);
 
     // A full block: at 1 ms a sample, a tick brings the newest 74.
     SendCommand(frame, ID_STOP_LIVE);
@@ -120,19 +121,23 @@ TEST_F(LiveTest, AnUnplugIsReportedOnceAndLeavesTheButtonsIdle) {
     EXPECT_TRUE(frame->m_recordButton->IsEnabled());
     EXPECT_FALSE(frame->m_stopButton->IsEnabled());
     EXPECT_FALSE(frame->m_liveTimer.IsRunning());
-    EXPECT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(frame->Records().size(), 1u);
 }
 
 TEST_F(LiveTest, TheCaptureWritesOnlyIntoItsOwnRecord) {
-    frame->m_records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
-    frame->RefreshRecordList();
+    frame->Model().Append(Storage("1/01/2020 1:00:00", 1000, 1, false));
     SendCommand(frame, ID_RECORD_LIVE);
     Tick(2.0);
+    // The live record is the highlighted and the plotted one.
+    EXPECT_EQ(frame->m_list->GetFirstSelected(), 1);
+    EXPECT_EQ(frame->PlottedRecord(), 1);
+    EXPECT_EQ(frame->m_flowSeries->GetCount(), Live().GetSampleCount());
     // An earlier record goes: the capture follows its own record.
+    frame->m_list->Select(1, false);
     frame->m_list->Focus(0);
     frame->m_list->Select(0);
     SendCommand(frame, ID_DELETE);
-    ASSERT_EQ(frame->m_records.size(), 1u);
+    ASSERT_EQ(frame->Records().size(), 1u);
     const size_t before = Live().GetSampleCount();
     Tick(2.0);
     EXPECT_GT(Live().GetSampleCount(), before);
@@ -146,17 +151,18 @@ TEST_F(LiveTest, TheCaptureWritesOnlyIntoItsOwnRecord) {
     EXPECT_TRUE(told.Contains("stopped"));
     EXPECT_FALSE(frame->IsCapturing());
     EXPECT_FALSE(meter->LiveLogging());
-    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->Records().empty());
 }
 
 TEST_F(LiveTest, AFilteredLiveRecordKeepsEverySample) {
     SendCommand(frame, ID_RECORD_LIVE);
     Tick(5.0);
-    frame->m_records.back().ApplyFilter(true, 2);
+    SendCommand(frame, ID_FILTER); // the live record is the one on show
+    ASSERT_TRUE(Live().IsFiltered());
     Tick(5.0);
-    Storage& r = Live();
+    const Storage& r = Live();
     EXPECT_EQ(r.MeasuredFlow().size(), r.Flow().size());
-    r.ApplyFilter(false, 2);
+    SendCommand(frame, ID_FILTER);
     EXPECT_EQ(r.Flow().size(), r.GetSampleCount());
     EXPECT_EQ(r.GetSampleCount(), Handed().size());
 }
@@ -170,20 +176,20 @@ TEST_F(LiveTest, TheJournalBringsBackACaptureThatWasNotSaved) {
     const wxString journal = LiveJournalPath();
     ASSERT_TRUE(wxFileExists(journal));
 
-    // As after a crash: a new window finds the journal.
+    // As after a crash: the window goes without a word, a new one finds the journal.
     frame->m_liveTimer.Stop();
-    frame->m_liveRecord = -1;
-    frame->m_records.clear();
+    frame->Destroy();
+    frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     wxString question;
     wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question));
     EXPECT_EQ(question, wxString::Format("Restore the live recording of %s (%zu samples) that "
                                          "was not saved?",
                                          shown.GetStartDateTime(), shown.GetSampleCount()));
-    ASSERT_EQ(frame->m_records.size(), 1u);
-    EXPECT_EQ(frame->m_records[0].Flow(), shown.Flow());
-    EXPECT_EQ(frame->m_records[0].Pressure(), shown.Pressure());
-    EXPECT_EQ(frame->m_records[0].Volume(), shown.Volume());
-    EXPECT_EQ(frame->m_records[0].GetTitle(), "Live");
+    ASSERT_EQ(frame->Records().size(), 1u);
+    EXPECT_EQ(frame->Records()[0].Flow(), shown.Flow());
+    EXPECT_EQ(frame->Records()[0].Pressure(), shown.Pressure());
+    EXPECT_EQ(frame->Records()[0].Volume(), shown.Volume());
+    EXPECT_EQ(frame->Records()[0].GetTitle(), "Live");
     EXPECT_TRUE(wxFileExists(journal)); // until the workspace is saved
 
     // Declined: the journal goes.
@@ -198,7 +204,7 @@ TEST_F(LiveTest, ADamagedJournalIsRefusedAndKept) {
     ASSERT_EQ(testlog::Errors().size(), 1u);
     EXPECT_TRUE(testlog::Errors()[0].Contains("damaged"));
     EXPECT_TRUE(wxFileExists(journal));
-    EXPECT_TRUE(frame->m_records.empty());
+    EXPECT_TRUE(frame->Records().empty());
 }
 
 TEST_F(LiveTest, ACutLastLineIsWhatACrashLeaves) {

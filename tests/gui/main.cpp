@@ -173,7 +173,7 @@ void FrameTest::SetUp() {
 
 void FrameTest::DestroyFrame() {
     if (!frame) return;
-    frame->m_saved = true; // no close question from teardown
+    frame->Model().MarkSaved(""); // no close question from teardown
     frame->Destroy();
     frame = nullptr;
     wxTheApp->ProcessIdle();

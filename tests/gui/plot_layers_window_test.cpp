@@ -2,8 +2,11 @@
 
 #include "GuiTest.h"
 
+#include <dlfcn.h>
+
 #include <wx/menu.h>
 
+#include "app/MainFrame.h"
 #include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 
@@ -259,6 +262,15 @@ TEST_F(PlotWindow, ScrollBarsFollowTheViewAndMoveIt) {
     wxScrollWinEvent thumb(wxEVT_SCROLLWIN_THUMBTRACK, 1000, wxHORIZONTAL);
     Send(thumb);
     EXPECT_DOUBLE_EQ(plot->GetPosX(), (halfW + 1000) / 40.0 + 0.5);
+}
+
+TEST_F(FrameTest, ThePlotsScrollBarsDoNotCoverTheFooter) {
+    // GTK's overlay scroll bars would lie over the bottom rows, where the footer is drawn.
+    using GetOverlay = int (*)(void*);
+    const auto overlay = reinterpret_cast<GetOverlay>(
+        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay(frame->m_plot->GetHandle()), 0);
 }
 
 } // namespace

@@ -57,12 +57,12 @@ class PlotViewTest : public FrameTest {
         return {frame->m_flowSeries, frame->m_volumeSeries, frame->m_pressureSeries,
                 frame->m_pressureSeriesVorn};
     }
+    // Through the curve buttons, as the user reaches a view.
     void SetView(bool flow, bool volume, bool pressure) {
-        frame->m_flowShown = flow;
-        frame->m_volumeShown = volume;
-        frame->m_pressureShown = pressure;
-        frame->RebuildPlotLayers();
-        frame->m_plot->Fit();
+        if (volume && !frame->m_volumeShown) SendCommand(frame, ID_PLOT_VOLUME);
+        if (!volume && frame->m_volumeShown) SendCommand(frame, ID_PLOT_FLOW);
+        if (!volume && frame->m_flowShown != flow) SendCommand(frame, ID_PLOT_FLOW);
+        if (frame->m_pressureShown != pressure) SendCommand(frame, ID_PLOT_PRESSURE);
     }
     // Puts the cursor on time t and paints the plot, which reports the measured points.
     void MeasureAt(double t) {
@@ -73,8 +73,8 @@ class PlotViewTest : public FrameTest {
         plot->Render(dc, kRenderSize);
     }
     void PlotOneRecord() {
-        frame->m_records.push_back(MakeRecord("Memory", 0));
-        frame->PlotRecord(0);
+        frame->Model().Append(MakeRecord("Memory", 0));
+        frame->Model().SetCurrent(0);
     }
 };
 
@@ -188,11 +188,11 @@ TEST_F(PlotViewTest, GridSwitchesTicksOfEveryAxisButTheRight) {
 }
 
 TEST_F(PlotViewTest, PlotRecordSetsTitlesFooterAndData) {
-    frame->m_records.push_back(MakeRecord("Memory", 4711));
-    frame->m_records.push_back(MakeRecord("", 0, 0, 'b'));
+    frame->Model().Append(MakeRecord("Memory", 4711));
+    frame->Model().Append(MakeRecord("", 0, 0, 'b'));
 
-    frame->PlotRecord(0);
-    EXPECT_EQ(frame->m_plottedRecord, 0);
+    frame->Model().SetCurrent(0);
+    EXPECT_EQ(frame->PlottedRecord(), 0);
     for (mpLayer* s : Series()) {
         EXPECT_EQ(s->GetName(), "Memory 01/02/2024 10:20:30");
         EXPECT_EQ(s->GetSubtitle(), "pump test");
@@ -203,40 +203,40 @@ TEST_F(PlotViewTest, PlotRecordSetsTitlesFooterAndData) {
     EXPECT_EQ(frame->m_flowAxis->GetName(), "Flow (Litre/min)");
 
     // The series refer to the record's data: a live record's growth shows without a copy.
-    frame->m_records[0].AddSample(6, 1, 1, 1);
+    frame->Model().AppendSamples(0, [](Storage& r) { r.AddSample(6, 1, 1, 1); });
     EXPECT_EQ(frame->m_volumeSeries->GetCount(), 6u);
 
-    frame->PlotRecord(1);
+    frame->Model().SetCurrent(1);
     for (mpLayer* s : Series()) {
         EXPECT_EQ(s->GetName(), " 01/02/2024 10:20:30");
         EXPECT_EQ(s->GetFooter(), "");
     }
 
-    // Indices outside the records leave the plot as it was.
-    frame->PlotRecord(-1);
-    frame->PlotRecord(2);
-    EXPECT_EQ(frame->m_plottedRecord, 1);
-    EXPECT_EQ(frame->m_flowSeries->GetName(), " 01/02/2024 10:20:30");
+    // No current record: nothing is shown.
+    frame->Model().SetCurrent(2);
+    EXPECT_EQ(frame->PlottedRecord(), -1);
+    EXPECT_EQ(frame->m_flowSeries->GetName(), "");
+    EXPECT_EQ(frame->m_flowSeries->GetCount(), 0u);
 }
 
 TEST_F(PlotViewTest, MarkersSurviveRefreshOfTheSameRecordOnly) {
-    frame->m_records.push_back(MakeRecord("A", 0));
-    frame->m_records.push_back(MakeRecord("B", 0));
-    frame->PlotRecord(0);
+    frame->Model().Append(MakeRecord("A", 0));
+    frame->Model().Append(MakeRecord("B", 0));
+    frame->Model().SetCurrent(0);
     for (mpLayer* s : Series())
         s->SetMarkerValid(true);
-    frame->PlotRecord(0);
+    frame->Model().SetCurrent(0);
     for (mpLayer* s : Series())
         EXPECT_TRUE(s->IsMarkerValid());
-    frame->PlotRecord(1);
+    frame->Model().SetCurrent(1);
     for (mpLayer* s : Series())
         EXPECT_FALSE(s->IsMarkerValid());
-    EXPECT_EQ(frame->m_lastMarkedRecord, 1);
+    EXPECT_EQ(frame->Model().Marked(), 1);
 }
 
 TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
-    frame->m_records.push_back(MakeRecord("G", 0, 0, 'p'));
-    frame->m_records.push_back(MakeRecord("L", 0, 1, 'b'));
+    frame->Model().Append(MakeRecord("G", 0, 0, 'p'));
+    frame->Model().Append(MakeRecord("L", 0, 1, 'b'));
     struct Case {
         int index;
         bool volume;
@@ -255,8 +255,7 @@ TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
         SCOPED_TRACE(c.index);
         g_flowUnitsMetric = c.metric;
         g_pressureUnit = c.unit;
-        frame->m_flowShown = !c.volume;
-        frame->m_volumeShown = c.volume;
+        SetView(!c.volume, c.volume, false);
         frame->ApplyUnitLabels(c.index);
         EXPECT_EQ(frame->m_flowAxis->GetName(), c.flowAxis);
         EXPECT_EQ(frame->m_volumeAxis->GetName(), c.volumeAxis);
@@ -280,7 +279,8 @@ TEST_F(PlotViewTest, SamplesGiveEveryCurveTheRememberedWidth) {
         EXPECT_EQ(s->GetPen().GetColour(), *wxGREEN);
         EXPECT_FALSE(s->GetContinuity());
     }
-    frame->m_lineWidth = 3;
+    // A width chosen while the dots show is the one the lines get back.
+    wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(2));
     SendCommand(frame, ID_SAMPLES);
     for (mpLayer* s : Series()) {
         EXPECT_EQ(s->GetPen().GetWidth(), 3);
@@ -376,8 +376,8 @@ TEST_F(PlotViewTest, MeasurePOnRightScaleSetsPressureOnly) {
     const wxString clock = frame->m_clock->GetValue();
     MeasureAt(3);
     EXPECT_EQ(frame->m_pressureDisplay->GetValue(), "3.33");
-    EXPECT_EQ(frame->m_records[0].GetPressureMeasurement(), "3.33");
-    EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), "");
+    EXPECT_EQ(frame->Records()[0].GetPressureMeasurement(), "3.33");
+    EXPECT_EQ(frame->Records()[0].GetFlowMeasurement(), "");
     EXPECT_EQ(frame->m_clock->GetValue(), clock);
     EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0");
     EXPECT_TRUE(frame->m_pressureSeriesVorn->IsMarkerValid());
@@ -405,19 +405,29 @@ TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
         MeasureAt(4);
         EXPECT_EQ(frame->m_flowDisplay->GetValue(), c.flowReadout);
         EXPECT_EQ(frame->m_pressureDisplay->GetValue(), c.pressureReadout);
-        EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), c.flowText);
-        EXPECT_EQ(frame->m_records[0].GetPressureMeasurement(), c.pressureText);
+        EXPECT_EQ(frame->Records()[0].GetFlowMeasurement(), c.flowText);
+        EXPECT_EQ(frame->Records()[0].GetPressureMeasurement(), c.pressureText);
         EXPECT_EQ(frame->m_clock->GetValue(), "00:00:04");
     }
 }
 
-TEST_F(PlotViewTest, MeasurementWithoutPlottedRecordWritesNoRecord) {
-    PlotOneRecord();
-    SendCommand(frame, ID_MEASURE_FLOW);
-    frame->m_plottedRecord = -1;
-    MeasureAt(2);
-    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "21");
-    EXPECT_EQ(frame->m_records[0].GetFlowMeasurement(), "");
+TEST_F(FrameTest, APressureWithoutFiniteValuesIsShownWithoutHarm) {
+    Storage r("01/02/2024 10:20:30", 1000, 1, false);
+    r.SetCalibration(20, 0, 0, 'b'); // a pressure scale of zero: inf and NaN
+    for (int k = 0; k < 20; ++k)
+        r.AddRawSample(100 + k, k % 2 ? 10 : 400);
+    frame->Model().Append(r);
+    frame->m_plot->SetClientSize(600, 300);
+    frame->Model().SetCurrent(0);
+    SendCommand(frame, ID_PLOT_PRESSURE); // beside flow: the right scale
+    PaintWindow(frame->m_plot);
+    frame->m_plot->CaptureBitmap();
+    SendCommand(frame, ID_PLOT_FLOW); // pressure alone
+    PaintWindow(frame->m_plot);
+    frame->m_plot->CaptureBitmap();
+    frame->m_plot->ZoomIn();
+    frame->m_plot->CaptureBitmap();
+    SUCCEED();
 }
 
 } // namespace

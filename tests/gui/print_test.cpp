@@ -47,9 +47,9 @@ class PrintTest : public FolderFrameTest {
         r.SetTitle("Printed");
         for (int k = 1; k <= 50; ++k)
             r.AddSample(float(k), float(100 + (k % 7) * 10), 1.0f, 0.5f * k);
-        frame->m_records.push_back(r);
+        frame->Model().Append(r);
         frame->m_plot->SetClientSize(plotSize);
-        frame->PlotRecord(0);
+        frame->Model().SetCurrent(0);
         PaintWindow(frame->m_plot); // the printout uses the last paint's size
         wxBitmap b(plotSize);
         wxMemoryDC dc(b);

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "plot/mpLayers.h"
+#include "widgets/kwxLCD.h"
 #include "app/FilterDialog.h"
 #include "widgets/wxVornButton.h"
 
@@ -47,10 +48,9 @@ class RecordListTest : public FrameTest {
             s.SetInfo("info " + std::to_string(i));
             for (float v : {0.0f, 0.0f, 9.0f, 0.0f, 0.0f})
                 s.AddSample(float(s.GetSampleCount()), v, v, v);
-            frame->m_records.push_back(s);
+            frame->Model().Append(s);
         }
-        frame->RefreshRecordList();
-        frame->m_saved = true;
+        frame->Model().MarkSaved("");
     }
     // What a click does: focus and select one row only.
     void Click(long row) {
@@ -90,8 +90,7 @@ TEST_F(RecordListTest, RowsShowTheRecordTexts) {
     b.SetTitle("Memory");
     for (int i = 0; i < 1800; ++i)
         b.AddSample(float(i), 0, 0, 3.0f);
-    frame->m_records = {a, b};
-    frame->RefreshRecordList();
+    frame->Model().Replace({a, b}, false);
 
     const char* expected[2][5] = {{"Live", "12/05/2009", "9:03:41", "00:59", "12"},
                                   {"Memory", "nodate", "", "01:00:00", "3"}};
@@ -101,32 +100,36 @@ TEST_F(RecordListTest, RowsShowTheRecordTexts) {
             EXPECT_EQ(frame->m_list->GetItemText(row, col), expected[row][col])
                 << "row " << row << " column " << col;
 
-    frame->m_records.pop_back();
-    frame->RefreshRecordList();
+    frame->Model().Delete(1);
     EXPECT_EQ(frame->m_list->GetItemCount(), 1);
 }
 
 TEST_F(RecordListTest, SelectionPlotsUnfilteredAndFollowsEnableRules) {
     AddRecords(3);
     EXPECT_FALSE(CommandsEnabled());
-    frame->m_records[1].ApplyFilter(true, 1);
-    frame->m_filterButton->SetLatched(true);
+    // Record 1 left filtered, the button on, no row highlighted.
+    frame->Model().SetCurrent(1);
+    frame->Model().ToggleFilter();
+    frame->Model().SetCurrent(-1);
+    ASSERT_TRUE(frame->m_filterButton->IsLatched());
+    frame->Model().MarkSaved("");
 
     Click(1);
     EXPECT_EQ(frame->CurrentRow(), 1);
-    EXPECT_EQ(frame->m_plottedRecord, 1);
-    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_EQ(frame->PlottedRecord(), 1);
+    EXPECT_FALSE(frame->Model().Filter().on);
     EXPECT_FALSE(frame->m_filterButton->IsLatched());
-    EXPECT_FALSE(frame->m_records[1].IsFiltered());
+    EXPECT_FALSE(frame->Records()[1].IsFiltered());
     EXPECT_TRUE(CommandsEnabled());
 
     // A second selected row: no command acts (no dialog may open), nothing is replotted.
     frame->m_list->Select(2);
-    EXPECT_EQ(frame->m_plottedRecord, 1);
+    EXPECT_EQ(frame->PlottedRecord(), 1);
+    const std::string lastEdit = frame->Model().UndoName();
     for (int id : {ID_DELETE, ID_EDIT_TITLE, ID_ADDITIONAL_INFO})
         SendCommand(frame, id);
-    EXPECT_EQ(frame->m_records.size(), 3u);
-    EXPECT_TRUE(frame->m_saved);
+    EXPECT_EQ(frame->Records().size(), 3u);
+    EXPECT_EQ(frame->Model().UndoName(), lastEdit);
 
     // Deselecting one of the two disables the commands although row 1 is still selected.
     frame->m_list->Select(2, false);
@@ -148,12 +151,12 @@ TEST_F(RecordListTest, EditingTitleAndInfo) {
         {ID_EDIT_TITLE, "", wxID_OK, "Change Title name", "-", "info 1", false},
         {ID_EDIT_TITLE, "ignored", wxID_CANCEL, "Change Title name", "B", "info 1", true},
         {ID_ADDITIONAL_INFO, "new note", wxID_OK, "Additional Info..", "B", "new note", false},
-        {ID_ADDITIONAL_INFO, "", wxID_OK, "Additional Info..", "B", "info 1", false},
+        {ID_ADDITIONAL_INFO, "", wxID_OK, "Additional Info..", "B", "info 1", true}, // no change
         {ID_ADDITIONAL_INFO, "ignored", wxID_CANCEL, "Additional Info..", "B", "info 1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " \"" + c.entered + "\"");
-        frame->m_records.clear();
+        frame->Model().Replace({}, true);
         AddRecords(3);
         Click(1);
         wxString caption, initial;
@@ -161,10 +164,10 @@ TEST_F(RecordListTest, EditingTitleAndInfo) {
         wxTEST_DIALOG(SendCommand(frame, c.command), entry.Capture(&caption, &initial));
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(initial, c.command == ID_EDIT_TITLE ? "B" : "info 1");
-        EXPECT_EQ(frame->m_records[1].GetTitle(), c.title);
-        EXPECT_EQ(frame->m_records[1].GetInfo(), c.info);
+        EXPECT_EQ(frame->Records()[1].GetTitle(), c.title);
+        EXPECT_EQ(frame->Records()[1].GetInfo(), c.info);
         EXPECT_EQ(frame->m_list->GetItemText(1, 0), c.title);
-        EXPECT_EQ(frame->m_saved, c.saved);
+        EXPECT_EQ(frame->Model().IsSaved(), c.saved);
         EXPECT_EQ(Selected(), (std::vector<long>{1}));
         EXPECT_EQ(frame->CurrentRow(), 1);
     }
@@ -177,44 +180,52 @@ TEST_F(RecordListTest, ActivatingARowEditsItsTitle) {
     activated.SetEventObject(frame->m_list);
     wxTEST_DIALOG(frame->m_list->GetEventHandler()->ProcessEvent(activated),
                   ExpectTextEntry("Renamed"));
-    EXPECT_EQ(frame->m_records[0].GetTitle(), "Renamed");
+    EXPECT_EQ(frame->Records()[0].GetTitle(), "Renamed");
 }
 
 TEST_F(RecordListTest, AfterADeleteOneRowIsHighlightedShownAndActedOn) {
     struct Case {
         long row;
-        int plotted;
         std::vector<wxString> titles;
-        std::vector<long> selected;
-        long focused;
-        int plottedAfter;
+        long after; // highlighted, focused and plotted
     } cases[] = {
-        {0, 0, {"B", "C"}, {0}, 0, 0}, // the plotted record itself goes
-        {2, 1, {"A", "B"}, {1}, 1, 1}, // the last row goes: the one before it is current
-        {0, 2, {"B", "C"}, {0}, 0, 0}, // a record before the plotted one goes
-        {1, 0, {"A", "C"}, {0}, 0, 0}, // one after it goes
+        {0, {"B", "C"}, 0}, // the first row goes: the new first row is current
+        {1, {"A", "C"}, 0}, // the row before the deleted one is current
+        {2, {"A", "B"}, 1}, // the last row goes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("delete row " + std::to_string(c.row));
-        frame->m_records.clear();
+        frame->Model().Replace({}, true);
         AddRecords(3);
         Click(c.row);
-        frame->PlotRecord(c.plotted); // as if the plot had been left on another record
+        frame->m_flowDisplay->SetValue("42"); // a measured value of the deleted record
         SendCommand(frame, ID_DELETE);
         EXPECT_EQ(Titles(), c.titles);
-        EXPECT_EQ(Selected(), c.selected);
-        EXPECT_EQ(frame->CurrentRow(), c.focused);
-        EXPECT_EQ(frame->m_plottedRecord, c.plottedAfter);
-        EXPECT_EQ(frame->m_lastMarkedRecord, c.plottedAfter);
-        EXPECT_TRUE(frame->m_deleteButton->IsEnabled());
-        EXPECT_FALSE(frame->m_saved);
+        EXPECT_EQ(Selected(), (std::vector<long>{c.after}));
+        EXPECT_EQ(frame->CurrentRow(), c.after);
+        EXPECT_EQ(frame->PlottedRecord(), c.after);
+        EXPECT_EQ(frame->m_flowSeries->GetName().BeforeFirst(' '), c.titles[size_t(c.after)]);
+        EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0");
+        EXPECT_TRUE(CommandsEnabled());
+        EXPECT_FALSE(frame->Model().IsSaved());
+
+        // Undo puts it back at its row, highlighted and plotted, and the workspace is saved.
+        const wxString title(1, char('A' + c.row));
+        EXPECT_EQ(frame->m_dataMenu->GetLabel(ID_UNDO), "Undo Delete \"" + title + "\"");
+        SendMenu(frame, ID_UNDO);
+        EXPECT_EQ(Titles(), (std::vector<wxString>{"A", "B", "C"}));
+        EXPECT_EQ(Selected(), (std::vector<long>{c.row}));
+        EXPECT_EQ(frame->PlottedRecord(), c.row);
+        EXPECT_TRUE(frame->Model().IsSaved());
+        EXPECT_FALSE(frame->m_dataMenu->IsEnabled(ID_UNDO));
+        EXPECT_EQ(frame->m_dataMenu->GetLabel(ID_REDO), "Redo Delete \"" + title + "\"");
     }
     // The last record goes: nothing is shown, nothing can be acted on.
-    frame->m_records.clear();
+    frame->Model().Replace({}, true);
     AddRecords(1);
     Click(0);
     SendCommand(frame, ID_DELETE);
-    EXPECT_EQ(frame->m_plottedRecord, -1);
+    EXPECT_EQ(frame->PlottedRecord(), -1);
     EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
     EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
 }
@@ -222,21 +233,21 @@ TEST_F(RecordListTest, AfterADeleteOneRowIsHighlightedShownAndActedOn) {
 TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {
     AddRecords(2);
     SendCommand(frame, ID_FILTER); // no current row: nothing changes
-    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->Model().Filter().on);
     EXPECT_FALSE(frame->m_filterButton->IsLatched());
-    EXPECT_FALSE(frame->m_records[0].IsFiltered());
+    EXPECT_FALSE(frame->Records()[0].IsFiltered());
 
     Click(0);
     SendCommand(frame, ID_FILTER);
-    EXPECT_TRUE(frame->m_filterOn);
+    EXPECT_TRUE(frame->Model().Filter().on);
     EXPECT_TRUE(frame->m_filterButton->IsLatched());
-    EXPECT_FLOAT_EQ(frame->m_records[0].Flow()[2], 1.8f); // 9 spread over 5 points
-    EXPECT_FALSE(frame->m_records[1].IsFiltered());
+    EXPECT_FLOAT_EQ(frame->Records()[0].Flow()[2], 1.8f); // 9 spread over 5 points
+    EXPECT_FALSE(frame->Records()[1].IsFiltered());
 
     SendCommand(frame, ID_FILTER);
-    EXPECT_FALSE(frame->m_filterOn);
+    EXPECT_FALSE(frame->Model().Filter().on);
     EXPECT_FALSE(frame->m_filterButton->IsLatched());
-    EXPECT_EQ(frame->m_records[0].Flow(), (Series{0, 0, 9, 0, 0}));
+    EXPECT_EQ(frame->Records()[0].Flow(), (Series{0, 0, 9, 0, 0}));
 }
 
 TEST_F(RecordListTest, FilterSettingsRefiltersWithTheNewWidth) {
@@ -248,19 +259,44 @@ TEST_F(RecordListTest, FilterSettingsRefiltersWithTheNewWidth) {
     wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS),
                   wxExpectModal<FilterDialog>(1, wxID_OK, &label));
     EXPECT_EQ(label, "5 point Moving average Filter");
-    EXPECT_EQ(frame->m_filterPoints, 1);
-    EXPECT_TRUE(frame->m_filterOn);
-    EXPECT_EQ(frame->m_records[0].Flow(), (Series{0, 3, 4, 4.0f / 3, 0})); // over 3 points
+    EXPECT_EQ(frame->Model().Filter().halfWidth, 1);
+    EXPECT_TRUE(frame->Model().Filter().on);
+    EXPECT_EQ(frame->Records()[0].Flow(), (Series{0, 3, 4, 4.0f / 3, 0})); // over 3 points
 
     wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS), wxExpectModal<FilterDialog>(7, wxID_CANCEL));
-    EXPECT_EQ(frame->m_filterPoints, 1);
-    EXPECT_FLOAT_EQ(frame->m_records[0].Flow()[2], 4.0f);
+    EXPECT_EQ(frame->Model().Filter().halfWidth, 1);
+    EXPECT_FLOAT_EQ(frame->Records()[0].Flow()[2], 4.0f);
 
     SendCommand(frame, ID_FILTER); // off, then a new width keeps it off
     wxTEST_DIALOG(SendMenu(frame, ID_FILTER_SETTINGS), wxExpectModal<FilterDialog>(4));
-    EXPECT_EQ(frame->m_filterPoints, 4);
-    EXPECT_FALSE(frame->m_filterOn);
-    EXPECT_FALSE(frame->m_records[0].IsFiltered());
+    EXPECT_EQ(frame->Model().Filter().halfWidth, 4);
+    EXPECT_FALSE(frame->Model().Filter().on);
+    EXPECT_FALSE(frame->Records()[0].IsFiltered());
+}
+
+TEST_F(FrameTest, RecordListDurationsBeyondADay) {
+    Storage r("1/01/2020 1:00:00", 1000, 1, false);
+    for (int k = 0; k < 25 * 3600 + 61; ++k)
+        r.AddSample(float(k), 0, 0, 0);
+    frame->Model().Append(r);
+    EXPECT_EQ(frame->m_list->GetItemText(0, 3), "25:01:01");
+}
+
+TEST_F(FrameTest, TheRecordListShowsAHundredThousandRecordsAsTheyAre) {
+    std::vector<Storage> records;
+    for (int i = 0; i < 100000; ++i) {
+        records.emplace_back("1/01/2020 1:00:00", 1000, 1, false);
+        std::string title = "R"; // ("R" + to_string trips a false GCC 12 overflow warning)
+        title += std::to_string(i);
+        records.back().SetTitle(title);
+    }
+    frame->Model().Replace(std::move(records), true);
+    EXPECT_EQ(frame->m_list->GetItemCount(), 100000);
+    EXPECT_EQ(frame->m_list->GetItemText(99999, 0), "R99999");
+    frame->m_list->Focus(77777);
+    frame->m_list->Select(77777);
+    EXPECT_EQ(frame->CurrentRow(), 77777);
+    EXPECT_TRUE(frame->m_deleteButton->IsEnabled());
 }
 
 } // namespace

@@ -44,8 +44,7 @@ class ReportTest : public FolderFrameTest {
             const float flow = k < 30 ? peak * k / 30.0f : peak * (60 - k) / 30.0f;
             r.AddSample(float(k), flow, 1.0f + k / 60.0f, 0.25f * k);
         }
-        frame->m_records.push_back(r);
-        frame->RefreshRecordList();
+        frame->Model().Append(r);
     }
     void Click(long row) {
         frame->m_list->Focus(row);
@@ -74,7 +73,7 @@ TEST_F(ReportTest, TheSelectedRecordsReportReadsBackThroughPoppler) {
         "Pump test on line three after the valve was replaced; the flow was throttled twice "
         "while the pressure settled, then opened fully until the tank ran dry at the end.";
     AddRecord("Second run", longNotes, 40.0f);
-    frame->m_fileName = In("job.kvo");
+    frame->Model().MarkSaved(In("job.kvo").utf8_string());
     Click(1);
     wxTEST_DIALOG(SendMenu(frame, ID_EXPORT_REPORT), ExpectFileDialog(In("report")));
     const wxString pdf = In("report.pdf");
@@ -137,9 +136,8 @@ TEST_F(ReportTest, AllRecordsInOneCsvFromTheDataMenu) {
 
 TEST_F(ReportTest, TheCommandLineOpensAWorkspaceOrSaysWhyNot) {
     AddRecord("Saved", "", 20.0f);
-    ASSERT_TRUE(WriteWorkspaceFile(std::string(In("job.kvo").fn_str()), frame->m_records, nullptr));
-    frame->m_records.clear();
-    frame->RefreshRecordList();
+    ASSERT_TRUE(WriteWorkspaceFile(std::string(In("job.kvo").fn_str()), frame->Records(), nullptr));
+    frame->Model().Replace({}, true);
 
     frame->OpenFromCommandLine(std::string(In("missing.kvo").fn_str()));
     ASSERT_EQ(testlog::Errors().size(), 1u);

@@ -23,7 +23,7 @@ class ShellTest : public FrameTest {
         frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
         frame->Show();
     }
-    void AddRecord() { frame->m_records.emplace_back("01/02/2026 10:00:00", 1000, 1, false); }
+    void AddRecord() { frame->Model().Append(Storage("01/02/2026 10:00:00", 1000, 1, false)); }
 };
 
 TEST_F(ShellTest, ConfigurationFileRoundTrips) {
@@ -81,21 +81,21 @@ TEST_F(ShellTest, ConfigFileFallsBackToUserFolderWhenExecutableFolderIsNotWritab
 }
 
 TEST_F(ShellTest, ClosingAsksOnlyWithUnsavedRecords) {
-    // No records: never a question, whatever m_saved says.
-    frame->m_saved = false;
+    // No records: never a question, whatever the saved state says.
+    frame->Model().Replace({}, false);
     EXPECT_TRUE(frame->Close());
     frame = nullptr;
     wxTheApp->ProcessIdle();
 
     frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     AddRecord();
-    frame->m_saved = true;
+    frame->Model().MarkSaved("");
     EXPECT_TRUE(frame->Close());
     frame = nullptr;
     wxTheApp->ProcessIdle();
 }
 
-TEST_F(ShellTest, YesKeepsTheWindowNoCloses) {
+TEST_F(ShellTest, OnlyNoCloses) {
     AddRecord();
     wxString message, caption;
     bool closed = true;
@@ -103,11 +103,16 @@ TEST_F(ShellTest, YesKeepsTheWindowNoCloses) {
     EXPECT_EQ(message, "Do you wish to save data before closing?");
     EXPECT_EQ(caption, "Before you close");
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
-    EXPECT_EQ(frame->m_records.size(), 1u);
+    EXPECT_EQ(frame->Records().size(), 1u);
 
     // File > Exit goes through the same question.
     wxTEST_DIALOG(SendMenu(frame, ID_EXIT), ExpectMessage(wxID_YES));
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+
+    // Escape or the question's close box: the window stays and keeps its records.
+    wxTEST_DIALOG(SendMenu(frame, ID_EXIT), ExpectMessage(wxID_CANCEL));
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_EQ(frame->Records().size(), 1u);
 
     wxTEST_DIALOG(closed = frame->Close(), ExpectMessage(wxID_NO));
     EXPECT_TRUE(closed);
@@ -224,8 +229,8 @@ TEST_F(ShellTest, EnableStatesAfterStartUp) {
     EXPECT_TRUE(frame->m_flowShown);
     EXPECT_FALSE(frame->m_volumeShown || frame->m_pressureShown || frame->m_gridShown ||
                  frame->m_samplesShown || frame->m_measureFlow || frame->m_measurePressure ||
-                 frame->m_filterOn);
-    EXPECT_EQ(frame->m_filterPoints, 2);
+                 frame->Model().Filter().on);
+    EXPECT_EQ(frame->Model().Filter().halfWidth, 2);
     EXPECT_TRUE(frame->m_statusTimer.IsRunning());
     EXPECT_EQ(frame->m_statusTimer.GetInterval(), 5000);
     EXPECT_FALSE(frame->m_statusTimer.IsOneShot());
@@ -246,9 +251,9 @@ TEST_F(ShellTest, FrameCannotShrinkBelowItsControls) {
 }
 
 TEST_F(ShellTest, VersionLogoClickDoesNothing) {
-    const auto before = frame->m_records.size();
+    const auto before = frame->Records().size();
     SendCommand(frame, 0);
-    EXPECT_EQ(frame->m_records.size(), before);
+    EXPECT_EQ(frame->Records().size(), before);
     EXPECT_TRUE(testlog::Errors().empty());
 }
 
@@ -258,6 +263,15 @@ TEST_F(ShellTest, TipsCheckBoxEventSetsTheStartupFlag) {
     EXPECT_FALSE(g_showTipsAtStartup);
     DestroyFrame();
     EXPECT_EQ(ReadFile(configPath), "1\n98\n0\n0\n");
+}
+
+TEST_F(FrameTest, SettingsThatCannotBeWrittenAreDroppedQuietly) {
+    // A folder that cannot be made: its parent is a file.
+    const wxString blocker = configPath + ".file";
+    WriteFile(blocker, "x");
+    EXPECT_FALSE(SaveConfig(blocker + "/sub/dlsv43.ini"));
+    wxRemoveFile(blocker);
+    EXPECT_TRUE(testlog::Errors().empty());
 }
 
 } // namespace

@@ -26,6 +26,13 @@ void ClickCheckBox(wxCheckBox* check, bool ticked) {
     check->GetEventHandler()->ProcessEvent(event);
 }
 
+TEST_F(FrameTest, ReturnInTheTipsPressesOk) {
+    auto* tips = new TipsDialog(frame, true);
+    tips->Show();
+    EXPECT_EQ(tips->GetDefaultItem(), tips->FindWindow(wxID_OK));
+    tips->Destroy();
+}
+
 } // namespace
 
 TEST_F(FrameTest, TipsCheckBoxChangesTheStartupSettingAndTheFile) {
