@@ -22,8 +22,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The real program, unchanged, with the simulated meter standing in for libusb-1.0.
-demo: build
+# The real program, unchanged, with the simulated meter standing in for libusb-1.0. Builds only
+# those two: the tests and benchmarks are left to make test and make bench.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target dls dlsusbsim
 	DLS_SIM_SCENARIO=demo LD_PRELOAD=$(CURDIR)/$(SIM_LIB) $(BUILD)/dls
 
 test: test-release test-asan fuzz

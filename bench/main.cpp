@@ -1,5 +1,6 @@
 // Benchmarks start wxWidgets once: the plot benchmarks paint into memory bitmaps.
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <wx/wx.h>
 
 namespace {
@@ -9,7 +10,12 @@ class BenchApp : public wxApp {
 };
 } // namespace
 
+int WorkspaceBenchChild(const char* mode, const char* path);
+
 int main(int argc, char** argv) {
+    // The workspace benchmark times reading in processes of their own, started from this one.
+    if (argc == 4 && std::strcmp(argv[1], "--workspace-child") == 0)
+        return WorkspaceBenchChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {

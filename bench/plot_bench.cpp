@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <functional>
 #include <cmath>
@@ -217,6 +218,117 @@ BENCHMARK(BM_SetDataLong)->Name("SetData/1000000pts")->Unit(benchmark::kMillisec
 } // namespace
 
 namespace {
+
+// Selecting a record of a million samples in the list until its plot is painted, as a user
+// meets it after opening a workspace: the record's series fed to the four curves with their
+// titles, the view fitted, and one paint of the default view (time axis, flow axis, flow curve,
+// legend) at the plot's size in the default main window. Thread CPU time, each round on a
+// record never shown before.
+const wxSize kDefaultPlot(740, 365);
+
+class SelectPlot {
+  public:
+    SelectPlot() {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "bench");
+        m_window = new mpWindow(new wxPanel(m_frame), wxID_ANY, wxDefaultPosition, kDefaultPlot);
+        const wxFont font(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+        for (mpLayer* l : std::initializer_list<mpLayer*>{&m_time, &m_axis, &m_flow, &m_volume,
+                                                          &m_pressure, &m_pressureRight, &m_legend})
+            l->SetFont(font);
+        for (mpLayer* l : Series()) {
+            l->SetPen(wxPen(wxColour(0, 0, 255), 2));
+            l->SetContinuity(true);
+        }
+        for (mpLayer* l : std::initializer_list<mpLayer*>{&m_time, &m_axis, &m_flow, &m_legend})
+            m_window->AddLayer(l);
+        m_bitmap.Create(kDefaultPlot);
+        m_dc.SelectObject(m_bitmap);
+    }
+    ~SelectPlot() {
+        m_dc.SelectObject(wxNullBitmap);
+        m_frame->Destroy();
+    }
+
+    // One PlotRecord: bounds kept with the record, or scanned from the series (as before).
+    void Show(const Storage& r, bool keptBounds) {
+        const auto feed = [&](auto& layer, SeriesColumn c) {
+            if (keptBounds)
+                layer.SetData(r, c);
+            else
+                layer.SetData(r.TimePtr(), r.SeriesPtr(c));
+        };
+        feed(m_flow, SeriesColumn::Flow);
+        feed(m_volume, SeriesColumn::Volume);
+        feed(m_pressure, SeriesColumn::Pressure);
+        feed(m_pressureRight, SeriesColumn::Pressure);
+        for (mpLayer* l : Series()) {
+            l->SetName(r.GetTitle() + " " + r.GetStartDateTime());
+            l->SetSubtitle(r.GetInfo());
+            l->SetFooter("Corvane Serial No. 4711");
+        }
+        m_window->UpdateAll();
+        m_window->Fit();
+    }
+    void Paint() { m_window->Render(m_dc, kDefaultPlot); }
+
+  private:
+    std::array<mpLayer*, 4> Series() { return {&m_flow, &m_volume, &m_pressure, &m_pressureRight}; }
+
+    wxFrame* m_frame;
+    mpWindow* m_window;
+    mpScaleX m_time{"Time (m:s)", mpALIGN_PROGRAM, true, false};
+    mpScaleY m_axis{"Flow (Litre/min)", mpALIGN_PROGRAM, true, false};
+    mpFXYVector m_flow{"", 0}, m_volume{"", 0}, m_pressure{"", 0};
+    mpFXYVectorVorn m_pressureRight{"", 0};
+    mpInfoLegend m_legend{wxRect(200, 20, 40, 40), wxTRANSPARENT_BRUSH};
+    wxBitmap m_bitmap;
+    wxMemoryDC m_dc;
+};
+
+// A record as a workspace read leaves it: never plotted, nothing known about its series.
+Storage NewRecord(const Record& from) {
+    Storage s("14/06/2026 7:42:10", 1000, 1, false);
+    s.SetTitle("Shower");
+    s.SetInfo("Upstairs bathroom, new mixer valve");
+    const size_t n = from.time->size();
+    Series volume(n);
+    for (size_t i = 0; i < n; ++i)
+        volume[i] = (i ? volume[i - 1] : 0.0f) + (*from.flow)[i] / 60.0f;
+    s.Reserve(n);
+    s.AppendSamples(from.time->data(), from.flow->data(), from.pressure->data(), volume.data(), n);
+    return s;
+}
+
+void BM_SelectLongRecord(benchmark::State& state) {
+    SelectPlot plot;
+    std::vector<double> kept, scanned;
+    for (auto _ : state) {
+        const Storage a = NewRecord(Long()), b = NewRecord(Long());
+        const double t = Seconds([&] {
+            plot.Show(a, true);
+            plot.Paint();
+        });
+        state.SetIterationTime(t);
+        kept.push_back(t);
+        // As before: the selection plotted twice, scanning every series for its bounds.
+        scanned.push_back(Seconds([&] {
+            plot.Show(b, false);
+            plot.Show(b, false);
+            plot.Paint();
+        }));
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(scanned.begin(), scanned.end());
+    state.counters["select_1M_ms"] = kept.front() * 1e3;
+    state.counters["select_1M_median_ms"] = kept[kept.size() / 2] * 1e3;
+    state.counters["select_1M_before_ms"] = scanned.front() * 1e3;
+}
+BENCHMARK(BM_SelectLongRecord)
+    ->Name("Select/1000000pts_until_painted")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The per-column reduction alone (one curve, 1100 columns).
 void BM_ReduceLong(benchmark::State& state) {
     const Record& r = state.range(0) == 0 ? Memory() : Long();

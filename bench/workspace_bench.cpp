@@ -1,9 +1,9 @@
 // Workspace files and the CSV export against their baselines, in one run: reading beside `cat`
 // (read() into a reused buffer) and fscanf, writing beside memcpy and fprintf. The last
-// benchmark, WorkspaceRatios, reports the ratios of the best rounds in process CPU time (the
-// machine is shared, so wall time says more about the neighbours; fsync waits are not counted).
-// read_x_cat is a workspace opened after others, as in a working session; read_first_x_cat is
-// the first of the process, which also pays for faulting in memory it never touched before.
+// benchmark, WorkspaceRatios, reports the ratios of the best rounds. first_read_x_cat and
+// repeat_read_x_cat are wall-clock times in new processes (what a user meets when opening a
+// workspace); the others are process CPU time (the machine is shared, so wall time says more
+// about the neighbours; fsync waits are not counted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -154,18 +154,14 @@ void BM_ReadCat(benchmark::State& state) {
 void BM_ReadWorkspace(benchmark::State& state) {
     Data& d = Fixture();
     // As the program opens one workspace after another: a file is read in full while the open
-    // workspace is still held, and that one is released afterwards (outside the timing). The
-    // first read of the process meets memory it never touched before and is reported apart.
+    // workspace is still held, and that one is released afterwards (outside the timing).
     std::vector<Storage> open;
-    bool first = true;
     for (auto _ : state) {
         const double start = CpuSeconds();
         WorkspaceReadResult r = ReadWorkspaceFile(kFile);
         const double s = CpuSeconds() - start;
         auto [it, fresh] = Best().emplace("read_ours", s);
         if (!fresh) it->second = std::min(it->second, s);
-        if (first) Best()["read_first"] = s;
-        first = false;
         if (!r.ok || r.records.size() != d.records.size()) state.SkipWithError("reading failed");
         state.PauseTiming();
         open = std::move(r.records);
@@ -175,60 +171,51 @@ void BM_ReadWorkspace(benchmark::State& state) {
     SetBytes(state, d.text.size());
 }
 
-// What a user meets: a fresh process that sat idle a moment opens the workspace. Each round
-// forks a child (new pages, nothing cached in the allocator), lets it idle, and has it time
-// either the read or `cat`'s plain read() in wall-clock time.
-double InFreshProcess(bool workspace) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        usleep(1500 * 1000);
-        timespec a{}, b{};
-        clock_gettime(CLOCK_MONOTONIC, &a);
-        bool ok = true;
-        // The records are kept, as the program keeps them: freeing them is not part of opening.
-        WorkspaceReadResult opened;
-        if (workspace) {
-            opened = ReadWorkspaceFile(kFile);
-            ok = opened.ok;
-        } else {
-            std::vector<char> buffer(1 << 20);
-            const int fd = open(kFile, O_RDONLY);
-            while (read(fd, buffer.data(), buffer.size()) > 0) {
-            }
-            close(fd);
-        }
-        clock_gettime(CLOCK_MONOTONIC, &b);
-        const double s =
-            ok ? double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9 : 0;
-        ssize_t written = write(pipeFds[1], &s, sizeof s);
-        _exit(written == sizeof s ? 0 : 1);
-    }
-    close(pipeFds[1]);
+// What a user meets: a new process opens the workspace (`first`), or opens it again while still
+// holding the one it read before (`repeat`); `cat` reads the same file into a reused 128 KiB
+// buffer. Each runs in a process of its own started after an idle pause, the three interleaved
+// on the same file in the same cache state, timed in wall-clock time (the read may use two
+// threads) inside the process.
+const char* const kChildModes[] = {"cat", "first", "repeat"};
+
+double InNewProcess(const char* mode) {
+    usleep(500 * 1000);
+    char self[4096] = "";
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 0;
+    self[n] = '\0';
+    const std::string command =
+        std::string("'") + self + "' --workspace-child " + mode + " " + kFile;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return 0;
     double s = 0;
-    if (read(pipeFds[0], &s, sizeof s) != sizeof s) s = 0;
-    close(pipeFds[0]);
-    waitpid(child, nullptr, 0);
-    return s;
+    if (std::fscanf(child, "%lf", &s) != 1) s = 0;
+    return pclose(child) == 0 ? s : 0;
 }
 
-void BM_ReadFreshProcess(benchmark::State& state) {
+void BM_ReadNewProcess(benchmark::State& state) {
     Fixture();
-    std::vector<double> ours, cat;
+    std::map<std::string, std::vector<double>> rounds;
+    int round = 0;
     for (auto _ : state) {
-        cat.push_back(InFreshProcess(false));
-        ours.push_back(InFreshProcess(true));
+        // Alternating the order, so that neither always comes first after the pause.
+        for (int i = 0; i < 3; ++i) {
+            const char* mode = kChildModes[round % 2 ? 2 - i : i];
+            const double s = InNewProcess(mode);
+            if (s <= 0) state.SkipWithError("a child process failed");
+            rounds[mode].push_back(s);
+        }
+        ++round;
     }
-    auto median = [](std::vector<double> v) {
+    for (const char* mode : kChildModes) {
+        std::vector<double>& v = rounds[mode];
         std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    Best()["read_fresh"] = median(ours);
-    Best()["read_fresh_cat"] = median(cat);
-    state.counters["read_fresh_ms"] = median(ours) * 1e3;
-    state.counters["cat_fresh_ms"] = median(cat) * 1e3;
+        if (v.empty()) return;
+        Best()[std::string("new_") + mode] = v.front();
+        Best()[std::string("new_median_") + mode] = v[v.size() / 2];
+        state.counters[std::string(mode) + "_min_ms"] = v.front() * 1e3;
+        state.counters[std::string(mode) + "_median_ms"] = v[v.size() / 2] * 1e3;
+    }
 }
 
 // A small file of very many records without texts or samples (12 bytes each): read in a fresh
@@ -454,17 +441,15 @@ void BM_CsvToFile(benchmark::State& state) {
 void BM_CsvFprintf(benchmark::State& state) {
     Data& d = Fixture();
     const Storage& s = d.records[0];
+    std::size_t headerEnd = 0;
+    for (int line = 0; line < 6; ++line)
+        headerEnd = d.csv.find('\n', headerEnd) + 1;
+    const std::string header = d.csv.substr(0, headerEnd);
     Timed(state, "csv_fprintf", [&] {
         FILE* f = std::fopen(kCsvPrintfFile, "wb");
-        std::fprintf(f, "File Name,%s\r\nTitle,%s\r\nInformation,%s\r\n", kCsvFile,
-                     CsvField(s.GetTitle() + " " + s.GetStartDateTime()).c_str(),
-                     CsvField(s.GetInfo()).c_str());
-        std::fprintf(f, "Flow Measurement,%s,%s\r\nPressure Measurement,%s,%s\r\n", "",
-                     s.GetFlowUnit() == 1 ? "L/min" : "G/min", "",
-                     s.GetPressureUnit() == 'b' ? "Bar" : "PSI");
-        std::fprintf(f, "Time (s),Flow (%s),Volume (%s),Pressure (%s)\r\n",
-                     s.GetFlowUnit() == 1 ? "L/min" : "G/min", s.GetFlowUnit() == 1 ? "L" : "G",
-                     s.GetPressureUnit() == 'b' ? "Bar" : "PSI");
+        // The header as the export writes it (byte-order mark and all): the samples are
+        // what is compared.
+        std::fputs(header.c_str(), f);
         for (std::size_t k = 0; k < s.GetSampleCount(); ++k) {
             const Sample x = s.GetSample(k);
             std::fprintf(f, "%.2f,%.0f,%.0f,%.2f\r\n", x.time, x.flow, x.volume, x.pressure);
@@ -482,11 +467,15 @@ void BM_WorkspaceRatios(benchmark::State& state) {
     auto ratio = [&b](const char* a, const char* over) {
         return b.count(a) && b.count(over) && b[over] > 0 ? b[a] / b[over] : 0.0;
     };
-    state.counters["read_x_cat"] = ratio("read_ours", "read_cat");
-    state.counters["read_first_x_cat"] = ratio("read_first", "read_cat");
-    state.counters["read_fresh_x_cat"] = ratio("read_fresh", "read_fresh_cat");
+    // Minima of the rounds, medians beside them.
+    state.counters["first_read_x_cat"] = ratio("new_first", "new_cat");
+    state.counters["first_read_median_x_cat"] = ratio("new_median_first", "new_median_cat");
+    state.counters["repeat_read_x_cat"] = ratio("new_repeat", "new_cat");
+    state.counters["repeat_read_median_x_cat"] = ratio("new_median_repeat", "new_median_cat");
+    // Process CPU time (both threads of a split read), beside cat's.
+    state.counters["read_cpu_x_cat"] = ratio("read_ours", "read_cat");
     state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
-    state.counters["write_mem_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
+    state.counters["write_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
     state.counters["write_file_x_memcpy"] = ratio("write_ours_file", "write_memcpy");
     state.counters["safe_x_memcpy"] = ratio("write_ours_safe", "write_memcpy");
     state.counters["fprintf_x_write"] = ratio("write_fprintf", "write_ours_file");
@@ -501,7 +490,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
 
 BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadNewProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 BENCHMARK(BM_ReadEmptyRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -514,3 +503,29 @@ BENCHMARK(BM_CsvToMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CsvToFile)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CsvFprintf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WorkspaceRatios)->Iterations(1);
+
+// A child process of BM_ReadNewProcess: prints the seconds its timed part took.
+int WorkspaceBenchChild(const char* mode, const char* path) {
+    const std::string m = mode;
+    std::vector<WorkspaceReadResult> held;
+    if (m == "repeat") held.push_back(ReadWorkspaceFile(path));
+    timespec a{}, b{};
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    bool ok = true;
+    if (m == "cat") {
+        std::vector<char> buffer(128 << 10);
+        const int fd = open(path, O_RDONLY);
+        ok = fd >= 0;
+        while (ok && read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    } else {
+        // Kept, as the program keeps what it opened: freeing is not part of opening.
+        held.push_back(ReadWorkspaceFile(path));
+        ok = held.back().ok;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    if (!ok) return 1;
+    std::printf("%.9f\n", double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9);
+    return 0;
+}

@@ -17,3 +17,6 @@ target_include_directories(dlsmodel PUBLIC ${DLS_MODEL_INCLUDE})
 # Headers only: the program links the real libusb-1.0, tests the simulated meter.
 target_include_directories(dlsmodel SYSTEM PUBLIC ${LIBUSB_INCLUDE_DIRS})
 set_target_properties(dlsmodel PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# A large workspace is read on two threads.
+find_package(Threads REQUIRED)
+target_link_libraries(dlsmodel PUBLIC Threads::Threads)

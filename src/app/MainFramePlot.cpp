@@ -143,10 +143,10 @@ void MainFrame::PlotRecord(int index) {
     const wxString info = ToWx(DisplayText(r.InfoView()));
     const wxString footer = SerialFooter(r.GetSerialNumber());
 
-    m_flowSeries->SetData(r.TimePtr(), r.FlowPtr());
-    m_volumeSeries->SetData(r.TimePtr(), r.VolumePtr());
-    m_pressureSeries->SetData(r.TimePtr(), r.PressurePtr());
-    m_pressureSeriesVorn->SetData(r.TimePtr(), r.PressurePtr());
+    m_flowSeries->SetData(r, SeriesColumn::Flow);
+    m_volumeSeries->SetData(r, SeriesColumn::Volume);
+    m_pressureSeries->SetData(r, SeriesColumn::Pressure);
+    m_pressureSeriesVorn->SetData(r, SeriesColumn::Pressure);
 
     // Showing the same record again (live tick, title or filter refresh) keeps its markers.
     const bool otherRecord = index != m_workspace.Marked();

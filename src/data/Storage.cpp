@@ -87,6 +87,59 @@ ConstSeriesPtr Storage::SharedSeries(Series Columns::*field) const {
     return ConstSeriesPtr(columns, &(columns.get()->*field));
 }
 
+Series Storage::Columns::*Storage::Field(SeriesColumn c) {
+    switch (c) {
+    case SeriesColumn::Time:
+        return &Columns::time;
+    case SeriesColumn::Flow:
+        return &Columns::flow;
+    case SeriesColumn::Pressure:
+        return &Columns::pressure;
+    default:
+        return &Columns::volume;
+    }
+}
+
+void Extent::Add(const float* v, std::size_t n) {
+    // Branch-free so that it vectorises: a non-finite value leaves both ends as they are.
+    float lo = min, hi = max;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool finite = v[i] - v[i] == 0.0f;
+        lo = std::min(lo, finite ? v[i] : lo);
+        hi = std::max(hi, finite ? v[i] : hi);
+    }
+    min = lo;
+    max = hi;
+}
+
+Extent Storage::ExtentOf(SeriesColumn c) const {
+    if (!m_columns) return {};
+    const Columns& cols = *m_columns;
+    const auto i = static_cast<std::size_t>(c);
+    const Series& s = cols.*Field(c);
+    if (cols.extentCovers[i] > s.size()) {
+        cols.extents[i] = {};
+        cols.extentCovers[i] = 0;
+    }
+    cols.extents[i].Add(s.data() + cols.extentCovers[i], s.size() - cols.extentCovers[i]);
+    cols.extentCovers[i] = s.size();
+    return cols.extents[i];
+}
+
+bool Storage::TimeNonDecreasing() const {
+    if (!m_columns) return true;
+    const Columns& cols = *m_columns;
+    const Series& t = cols.time;
+    if (cols.orderCovers > t.size()) {
+        cols.orderCovers = 0;
+        cols.nonDecreasing = true;
+    }
+    for (std::size_t i = cols.orderCovers; i < t.size() && cols.nonDecreasing; ++i)
+        cols.nonDecreasing = t[i] - t[i] == 0.0f && (i == 0 || t[i] >= t[i - 1]);
+    cols.orderCovers = t.size();
+    return cols.nonDecreasing;
+}
+
 void Storage::SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t gainHundredths,
                              char pressureUnit) {
     m_pressureOffset = pressureOffset;
@@ -138,6 +191,13 @@ void Storage::AppendSamples(const float* time, const float* flow, const float* p
         m.flow.insert(m.flow.end(), flow, flow + n);
         m.pressure.insert(m.pressure.end(), pressure, pressure + n);
         m.volume.insert(m.volume.end(), volume, volume + n);
+    }
+}
+
+void Storage::ForgetValueExtents(const Columns& c) {
+    for (SeriesColumn v : {SeriesColumn::Flow, SeriesColumn::Pressure, SeriesColumn::Volume}) {
+        c.extents[static_cast<std::size_t>(v)] = {};
+        c.extentCovers[static_cast<std::size_t>(v)] = 0;
     }
 }
 
@@ -215,6 +275,7 @@ void Storage::ApplyFilter(bool on, int halfWidth) {
             volume[i] = static_cast<float>(v / w);
             pressure[i] = static_cast<float>(p / w);
         }
+        ForgetValueExtents(c);
         m_filtered = true;
     } else if (m_filtered && !on) {
         Columns& c = m_columns.Make();
@@ -224,6 +285,7 @@ void Storage::ApplyFilter(bool on, int halfWidth) {
         c.volume = m.volume;
         c.pressure = m.pressure;
         c.measured.Reset();
+        ForgetValueExtents(c);
         m_filtered = false;
     }
 }

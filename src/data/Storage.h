@@ -58,6 +58,17 @@ class PackedTexts {
     std::unique_ptr<char[]> m_block;
 };
 
+// The smallest and largest finite value of a series; empty (min > max) without one.
+struct Extent {
+    float min = __builtin_inff();
+    float max = -__builtin_inff();
+    bool Empty() const { return !(min <= max); }
+    // Widened by n more values.
+    void Add(const float* v, std::size_t n);
+};
+
+enum class SeriesColumn { Time, Flow, Pressure, Volume };
+
 struct Sample {
     float time = 0;
     float flow = 0;
@@ -144,6 +155,13 @@ class Storage {
     ConstSeriesPtr FlowPtr() const { return SharedSeries(&Columns::flow); }
     ConstSeriesPtr PressurePtr() const { return SharedSeries(&Columns::pressure); }
     ConstSeriesPtr VolumePtr() const { return SharedSeries(&Columns::volume); }
+    ConstSeriesPtr SeriesPtr(SeriesColumn c) const { return SharedSeries(Field(c)); }
+
+    // Kept with the record, so showing it again scans nothing: extended only over samples
+    // appended since it was last asked for, and found anew after the filter changed values.
+    Extent ExtentOf(SeriesColumn c) const;
+    // The times are all finite and never decrease (what a binary search needs).
+    bool TimeNonDecreasing() const;
 
   private:
     struct Measured {
@@ -158,12 +176,20 @@ class Storage {
         Series volume;
         // What was measured, kept only while the record is shown filtered.
         LazyPart<Measured> measured;
+        // Caches of what the const accessors report, each with the samples it covers.
+        mutable Extent extents[4];
+        mutable std::size_t extentCovers[4] = {};
+        mutable std::size_t orderCovers = 0;
+        mutable bool nonDecreasing = true;
     };
 
     static const Columns& NoColumns();
     const Columns& Cols() const { return m_columns ? *m_columns : NoColumns(); }
     std::string Text(PackedTexts::Field f) const { return std::string(m_texts.Get(f)); }
     ConstSeriesPtr SharedSeries(Series Columns::*field) const;
+    static Series Columns::*Field(SeriesColumn c);
+    // Values changed in place.
+    static void ForgetValueExtents(const Columns& c);
 
     PackedTexts m_texts;
     LazyPart<Columns> m_columns;

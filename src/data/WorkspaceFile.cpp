@@ -2,6 +2,7 @@
 
 #include "data/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -9,9 +10,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "data/SampleLine.h"
 #include "data/UniqueFd.h"
@@ -38,6 +42,12 @@ class LineSource {
     LineSource(int fd, uint64_t size, std::size_t chunk = kReadChunk)
         : m_fd(fd), m_buffer(std::max<std::size_t>(chunk, 1)), m_begin(m_buffer.data()),
           m_pos(m_begin), m_end(m_pos), m_size(size) {}
+    // From byte `start` on, by pread: another thread may read the same file at the same time.
+    LineSource(int fd, uint64_t size, std::size_t chunk, uint64_t start)
+        : LineSource(fd, size, chunk) {
+        m_consumedBefore = start;
+        m_readAt = start;
+    }
 
     // The next line without its line end (LF, or CR LF); false once the text is used up.
     bool Next(const char*& first, const char*& last) {
@@ -68,10 +78,11 @@ class LineSource {
 
     // Bytes not handed out yet (as far as the size known at the start tells).
     uint64_t Remaining() const {
-        if (m_fd < 0) return static_cast<uint64_t>(m_end - m_pos);
-        const uint64_t consumed = m_consumedBefore + static_cast<uint64_t>(m_pos - m_buffer.data());
+        const uint64_t consumed = Offset();
         return m_size > consumed ? m_size - consumed : 0;
     }
+    // Offset of the next byte to hand out.
+    uint64_t Offset() const { return m_consumedBefore + static_cast<uint64_t>(m_pos - m_begin); }
     // The unread text at hand (without reading more), the bytes readable before it, and Skip to
     // hand out what was taken of it.
     const char* Peek() const { return m_pos; }
@@ -109,8 +120,12 @@ class LineSource {
         m_pos = base;
         m_end = base + rest;
         for (;;) {
-            const ssize_t n = read(m_fd, base + rest, m_buffer.size() - rest);
+            const std::size_t room = m_buffer.size() - rest;
+            const ssize_t n = m_readAt == kNoOffset
+                                  ? read(m_fd, base + rest, room)
+                                  : pread(m_fd, base + rest, room, static_cast<off_t>(m_readAt));
             if (n > 0) {
+                if (m_readAt != kNoOffset) m_readAt += static_cast<uint64_t>(n);
                 m_end += n;
                 return true;
             }
@@ -130,6 +145,8 @@ class LineSource {
     bool m_cutShort = false;
     uint64_t m_size;
     uint64_t m_consumedBefore = 0; // file offset of the buffer's first byte
+    static constexpr uint64_t kNoOffset = UINT64_MAX;
+    uint64_t m_readAt = kNoOffset; // next pread offset; read() where there is none
     std::string m_readError;
 };
 
@@ -165,18 +182,40 @@ std::string Of(const char* item, int record) {
 
 enum class Layout { Oldest, V410, V430 };
 
+class TailRead;
+
 class Parser {
   public:
-    explicit Parser(LineSource& source) : m_source(source) {}
+    explicit Parser(LineSource& source, TailRead* tail = nullptr)
+        : m_source(source), m_tail(tail) {}
 
-    WorkspaceReadResult Run() {
-        if (!ReadAll()) m_result.records.clear();
-        m_result.ok = m_result.error.empty();
-        return std::move(m_result);
+    WorkspaceReadResult Run() { return Settle(ReadAll()); }
+
+    // The records from a record boundary to the end of the file. Its messages may name other
+    // lines and records than a whole read would: a failed tail is read again the whole way.
+    WorkspaceReadResult RunTail(Layout layout, const std::atomic<bool>& cancel) {
+        m_isTail = true;
+        for (int r = 1; m_source.Remaining() > 0; ++r) {
+            if (cancel.load(std::memory_order_relaxed)) {
+                Fail(0, "cancelled");
+                break;
+            }
+            if (!ReadRecord(layout, r)) break;
+        }
+        return Settle(m_result.error.empty());
     }
+
+    // The second thread's records were taken.
+    bool JoinedTail() const { return m_joined; }
 
   private:
     enum class NumberStatus { Ok, Ended, NotNumber, TooLarge };
+
+    WorkspaceReadResult Settle(bool ok) {
+        if (!ok) m_result.records.clear();
+        m_result.ok = m_result.error.empty();
+        return std::move(m_result);
+    }
     static constexpr int kBatch = 512;
 
     bool ReadAll() {
@@ -210,11 +249,18 @@ class Parser {
         m_recordCount = count;
         // Bounded by the size check above; growing instead would need twice the room at the end.
         m_result.records.reserve(static_cast<std::size_t>(count));
+        StartTail(layout);
         for (int r = 1; r <= count; ++r) {
             if (!ReadRecord(layout, r)) return false;
+            if (JoinTail(count - r)) return true;
         }
         return true;
     }
+
+    void StartTail(Layout layout);
+    // Once past the tail's first byte: true when this record ended exactly there and the tail
+    // read the `left` records that follow without a fault; their records are then taken over.
+    bool JoinTail(int left);
 
     bool ReadRecord(Layout layout, int r) {
         std::string title, start, info;
@@ -275,8 +321,9 @@ class Parser {
                     continue;
                 }
             }
-            // Like the numbers, a sample may be preceded by blank lines.
-            m_lastSample = r == m_recordCount && k + 1 == count;
+            // Like the numbers, a sample may be preceded by blank lines. A tail is joined only
+            // when its last record is the file's last.
+            m_lastSample = (m_isTail || r == m_recordCount) && k + 1 == count;
             const char* p;
             do {
                 if (!NextLine(f, l))
@@ -400,6 +447,9 @@ class Parser {
     }
 
     LineSource& m_source;
+    TailRead* m_tail;
+    bool m_isTail = false;
+    bool m_joined = false;
     int m_line = 0;
     int m_recordCount = 0;
     // The last sample of the file may lack its line end (a text editor's save); any other line
@@ -407,6 +457,158 @@ class Parser {
     bool m_lastSample = false;
     WorkspaceReadResult m_result;
 };
+
+// The second half of a file read on another thread, from a record boundary found near its
+// middle, while the calling thread reads the first half.
+class TailRead {
+  public:
+    TailRead(int fd, uint64_t size, std::size_t chunk, uint64_t at)
+        : m_source(fd, size, chunk, at), m_at(at) {}
+    TailRead(const TailRead&) = delete;
+    TailRead& operator=(const TailRead&) = delete;
+    ~TailRead() { Cancel(); }
+
+    uint64_t At() const { return m_at; }
+    void Start(Layout layout) {
+        if (m_thread.joinable()) return;
+        try {
+            m_thread = std::thread([this, layout] {
+                try {
+                    m_result = Parser(m_source).RunTail(layout, m_cancel);
+                } catch (const std::bad_alloc&) {
+                    m_result = {}; // read again on the calling thread
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the calling thread reads on past the boundary.
+        }
+    }
+    // The records that follow the boundary; not ok when the tail failed or never ran.
+    WorkspaceReadResult Join() {
+        if (!m_thread.joinable()) return {};
+        m_thread.join();
+        return std::move(m_result);
+    }
+    void Cancel() {
+        m_cancel = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+  private:
+    LineSource m_source;
+    uint64_t m_at;
+    std::atomic<bool> m_cancel{false};
+    WorkspaceReadResult m_result;
+    std::thread m_thread;
+};
+
+void Parser::StartTail(Layout layout) {
+    if (m_tail) m_tail->Start(layout);
+}
+
+bool Parser::JoinTail(int left) {
+    if (!m_tail) return false;
+    const uint64_t at = m_source.Offset();
+    if (at < m_tail->At()) return false;
+    TailRead* tail = std::exchange(m_tail, nullptr);
+    if (at > tail->At()) {
+        // The boundary was not one (a sample count that disagrees with the lines, say).
+        tail->Cancel();
+        return false;
+    }
+    WorkspaceReadResult rest = tail->Join();
+    if (!rest.ok || rest.records.size() != static_cast<std::size_t>(left)) return false;
+    m_result.records.insert(m_result.records.end(), std::make_move_iterator(rest.records.begin()),
+                            std::make_move_iterator(rest.records.end()));
+    m_joined = true;
+    return true;
+}
+
+// A sample line as the writer makes it (inf and nan included), or near enough.
+bool SampleLike(const char* f, const char* l) {
+    bool blank = false;
+    for (const char* p = f; p != l; ++p) {
+        if (*p == ' ')
+            blank = true;
+        else if (*p == '\0' || !std::strchr("0123456789.-+eEinfa\t\r", *p))
+            return false;
+    }
+    return blank;
+}
+
+bool IntegerLike(const char* f, const char* l) {
+    while (l != f && IsBlank(l[-1]))
+        --l;
+    f = SkipBlanks(f, l);
+    if (f != l && *f == '-') ++f;
+    if (f == l) return false;
+    for (const char* p = f; p != l; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+// The offset of a likely record start at or after `near`: a line after a sample line, followed
+// by the text lines and then the number lines of a record header in the file's layout. 0 when
+// none is found within reach. Only a guess: the first half's reader confirms it.
+uint64_t FindRecordStart(int fd, uint64_t size, uint64_t near) {
+    char head[16] = "";
+    const ssize_t headBytes = pread(fd, head, sizeof head - 1, 0);
+    int marker = 0;
+    if (headBytes <= 0 || !ParseInt(head, head + headBytes, marker)) return 0;
+    // Where the header's number lines start after the title, and how many there are.
+    const std::size_t firstNumber =
+        marker == kWorkspaceMarker || marker == kWorkspaceMarker410 ? 3 : 2;
+    const std::size_t numbers = marker == kWorkspaceMarker ? 6 : 5;
+    const std::size_t header = firstNumber + numbers;
+
+    constexpr std::size_t kWindow = std::size_t{1} << 20;
+    constexpr int kWindows = 8;
+    // A little before `near`, for the sample line in front of a boundary right there.
+    constexpr uint64_t kBehind = 256;
+    uint64_t from = near > kBehind ? near - kBehind : 0;
+    std::vector<char> buffer(kWindow);
+    std::vector<std::pair<const char*, const char*>> lines;
+    for (int w = 0; w < kWindows && from < size; ++w) {
+        const ssize_t n = pread(fd, buffer.data(), kWindow, static_cast<off_t>(from));
+        if (n <= 0) return 0;
+        const char* begin = buffer.data();
+        const char* end = begin + n;
+        // Whole lines only: from after the first line end to the last one.
+        const char* p = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+        if (!p) return 0;
+        lines.clear();
+        for (++p; p < end;) {
+            const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            if (!lf) break;
+            lines.emplace_back(p, lf);
+            p = lf + 1;
+        }
+        for (std::size_t i = 1; i + header < lines.size(); ++i) {
+            const uint64_t at = from + static_cast<uint64_t>(lines[i].first - begin);
+            if (at < near || !SampleLike(lines[i - 1].first, lines[i - 1].second)) continue;
+            std::size_t k = 0;
+            while (k < numbers &&
+                   IntegerLike(lines[i + firstNumber + k].first, lines[i + firstNumber + k].second))
+                ++k;
+            if (k == numbers) return at;
+        }
+        // Lines cut at the window's end are looked at again in the next one.
+        if (lines.size() <= header + 1) return 0;
+        from += static_cast<uint64_t>(lines[lines.size() - header - 1].first - begin);
+    }
+    return 0;
+}
+
+// Processors this thread may run on.
+int UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
+// Below this a second thread gains less than it costs to start.
+constexpr uint64_t kSplitBytes = uint64_t{8} << 20;
 
 void PutTextLine(OutBuffer& out, const std::string& text) {
     // A line break inside a text would split the item and shift every later line of the file.
@@ -491,12 +693,28 @@ WorkspaceReadResult ReadWorkspaceFile(const std::string& path) {
     }
     const int flags = fcntl(fd.Get(), F_GETFL);
     if (flags >= 0) fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
-    return ReadWorkspaceFd(fd.Get(), static_cast<uint64_t>(st.st_size), kReadChunk);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size >= kSplitBytes && UsableCpus() > 1)
+        return ReadWorkspaceFdSplit(fd.Get(), size, kReadChunk, size / 2);
+    return ReadWorkspaceFd(fd.Get(), size, kReadChunk);
 }
 
 WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk) {
     LineSource source(fd, size, chunk);
     return Parser(source).Run();
+}
+
+WorkspaceReadResult ReadWorkspaceFdSplit(int fd, uint64_t size, std::size_t chunk, uint64_t near,
+                                         bool* joined) {
+    if (joined) *joined = false;
+    const uint64_t at = FindRecordStart(fd, size, near);
+    if (at == 0) return ReadWorkspaceFd(fd, size, chunk);
+    TailRead tail(fd, size, chunk, at);
+    LineSource source(fd, size, chunk);
+    Parser parser(source, &tail);
+    WorkspaceReadResult result = parser.Run();
+    if (joined) *joined = parser.JoinedTail();
+    return result;
 }
 
 std::string FormatWorkspace(const std::vector<Storage>& records) {

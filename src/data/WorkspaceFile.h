@@ -30,11 +30,18 @@ struct WorkspaceReadResult {
 
 // Reads a whole workspace held in memory.
 WorkspaceReadResult ParseWorkspace(std::string_view text);
-// Reads a workspace file, streaming it through one reused buffer.
+// Reads a workspace file, streaming it through one reused buffer; a large one on two threads
+// when there are two processors, with the same result as on one.
 WorkspaceReadResult ReadWorkspaceFile(const std::string& path);
 // The streamed reader Open uses, on an open file of size bytes read through a buffer of chunk
 // bytes to begin with (tests and the fuzzer take small ones, so lines cross its edges).
 WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk);
+// The same on two threads: the records from a record boundary found at or after byte `near`
+// are read on a second one (fd must allow pread). Whatever the file holds, the result is
+// ReadWorkspaceFd's, error messages and line numbers included. *joined (when given) tells
+// whether the second thread's records were taken.
+WorkspaceReadResult ReadWorkspaceFdSplit(int fd, uint64_t size, std::size_t chunk, uint64_t near,
+                                         bool* joined = nullptr);
 
 // The current layout (marker 430000), byte for byte, CR LF line ends, streamed into out.
 void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records);

@@ -79,6 +79,22 @@ void mpSeriesData::Set(ConstSeriesPtr xs, ConstSeriesPtr ys) {
     }
 }
 
+void mpSeriesData::Set(const Storage& record, SeriesColumn y) {
+    m_xs = record.TimePtr();
+    m_ys = record.SeriesPtr(y);
+    const size_t n = Count();
+    const Extent ex = record.ExtentOf(SeriesColumn::Time), ey = record.ExtentOf(y);
+    m_anyBounds = !ex.Empty() && !ey.Empty();
+    const plotmath::Bounds none;
+    minX = m_anyBounds ? ex.min - 0.5 : none.minX;
+    maxX = m_anyBounds ? ex.max + 0.5 : none.maxX;
+    minY = m_anyBounds ? ey.min - 0.5 : none.minY;
+    maxY = m_anyBounds ? ey.max + 0.5 : none.maxY;
+    m_boundsCount = n;
+    m_increasing = record.TimeNonDecreasing();
+    m_checked = n;
+}
+
 size_t mpSeriesData::Count() const {
     if (!m_xs || !m_ys) return 0;
     return std::min(m_xs->size(), m_ys->size());

@@ -114,6 +114,8 @@ class mpLayer : public wxObject {
 class mpSeriesData {
   public:
     void Set(ConstSeriesPtr xs, ConstSeriesPtr ys);
+    // A record's series with what the record keeps about them: nothing is scanned.
+    void Set(const Storage& record, SeriesColumn y);
     size_t Count() const;
     const float* Xs() const { return m_xs ? m_xs->data() : nullptr; }
     const float* Ys() const { return m_ys ? m_ys->data() : nullptr; }
@@ -179,6 +181,8 @@ template <class Base> class mpVectorData : public Base {
 
     // Refers to the record's series; they may grow later (the shorter length counts).
     void SetData(ConstSeriesPtr xs, ConstSeriesPtr ys) { m_data.Set(std::move(xs), std::move(ys)); }
+    // A record's time and y series, its kept extents taken for the bounding box.
+    void SetData(const Storage& record, SeriesColumn y) { m_data.Set(record, y); }
     // Copies (for tests and small fixed data).
     void SetData(std::span<const float> xs, std::span<const float> ys) {
         m_data.Set(std::make_shared<const Series>(xs.begin(), xs.end()),

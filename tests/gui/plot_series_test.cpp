@@ -50,4 +50,21 @@ TEST(PlotSeries, BoundingBoxFollowsGrowthAndInPlaceChanges) {
     EXPECT_EQ(BoxOf(late), (Box{1.5, 2.5, 6.5, 7.5}));
 }
 
+// A record's kept extents give the box a scan of its series gives, also after it grew.
+TEST(PlotSeries, RecordExtentsGiveTheScannedBox) {
+    Storage r("1/1/2020 0:00:00", 500, 1, false);
+    r.SetCalibration(20, 12, 50, 'p');
+    mpFXYVector kept("", 0), scanned("", 0);
+    for (int step = 0; step < 3; ++step) {
+        for (int k = 0; k < 100; ++k)
+            r.AddRawSample(4000 + (k * 37 * (step + 1)) % 900, 300 + (k * 13) % 200);
+        kept.SetData(r, SeriesColumn::Pressure);
+        scanned.SetData(r.TimePtr(), r.PressurePtr());
+        EXPECT_EQ(BoxOf(kept), BoxOf(scanned)) << "after " << r.GetSampleCount() << " samples";
+    }
+    mpFXYVector none("", 0);
+    none.SetData(Storage("", 500, 1, false), SeriesColumn::Flow);
+    EXPECT_EQ(BoxOf(none), (Box{-1, 1, -1, 1}));
+}
+
 } // namespace
