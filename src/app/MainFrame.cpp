@@ -455,7 +455,7 @@ void MainFrame::InitState() {
     m_statusTimer.Start(5000);
     m_liveTimer.SetOwner(this, ID_LIVE_TIMER);
     m_device = std::make_unique<VornUSB>();
-    m_live = std::make_unique<LiveSession>(*m_device, m_workspace, ToPath(LiveJournalPath()));
+    m_live = std::make_unique<LiveSession>(*m_device, m_workspace, ToPath(LiveJournalFolder()));
     // After the session: it settles a capture whose record went before the window looks.
     m_workspace.AddListener(this);
 }

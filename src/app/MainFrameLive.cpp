@@ -79,20 +79,24 @@ void MainFrame::StopCaptureForLostRecord(const wxString& why) {
 }
 
 void MainFrame::OfferLiveRestore() {
-    LiveSession::Pending pending = m_live->FindUnsaved();
-    if (!pending.record) {
-        if (!pending.error.empty())
+    // Oldest first, each on its own: one damaged journal never costs the others.
+    for (RecoveredJournal& found : m_live->FindUnsaved()) {
+        if (!found.readable) {
             wxLogError("The journal of a live recording that was not saved cannot be read (%s). "
                        "It is kept in \"%s\".",
-                       ToWx(pending.error), FromPath(pending.path));
-        return;
+                       ToWx(found.problem), FromPath(found.path));
+            continue;
+        }
+        wxString question =
+            wxString::Format("Restore the live recording of %s (%zu samples) that was not saved?",
+                             ToWx(found.record.GetStartDateTime()), found.sampleCount);
+        if (found.damaged)
+            question << "\n\nThe rest of its journal is damaged (" << ToWx(found.problem)
+                     << "); only the samples before the damage can be restored.";
+        if (wxMessageBox(question, "Live recording", wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+            LiveSession::Decline(found);
+            continue;
+        }
+        m_live->Adopt(std::move(found));
     }
-    const wxString question = wxString::Format(
-        "Restore the live recording of %s (%zu samples) that was not saved?",
-        ToWx(pending.record->GetStartDateTime()), pending.record->GetSampleCount());
-    if (wxMessageBox(question, "Live recording", wxYES_NO | wxICON_QUESTION, this) != wxYES) {
-        m_live->Decline();
-        return;
-    }
-    m_live->Adopt(std::move(*pending.record));
 }

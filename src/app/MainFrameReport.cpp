@@ -74,7 +74,8 @@ void MainFrame::ExportReport(wxCommandEvent&) {
     if (!valid(selected)) selected = -1;
 
     AllRecordsChoice choice(selected < 0);
-    wxFileDialog dialog(this, "Export Report", "", WorkspaceStem(FromPath(m_workspace.FileName())) + ".pdf",
+    wxFileDialog dialog(this, "Export Report", "",
+                        WorkspaceStem(FromPath(m_workspace.FileName())) + ".pdf",
                         "PDF files (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     dialog.SetCustomizeHook(choice);
     if (dialog.ShowModal() != wxID_OK) return;
@@ -86,8 +87,9 @@ void MainFrame::ExportReport(wxCommandEvent&) {
     } else {
         pages.push_back(&records[static_cast<size_t>(selected)]);
     }
-    const wxString name =
-        FromPath(m_workspace.FileName()).empty() ? wxString("Untitled") : wxFileName(FromPath(m_workspace.FileName())).GetFullName();
+    const wxString name = FromPath(m_workspace.FileName()).empty()
+                              ? wxString("Untitled")
+                              : wxFileName(FromPath(m_workspace.FileName())).GetFullName();
     std::string error;
     wxBusyCursor busy;
     if (!WriteReportPdf(ToPath(WithExtension(dialog.GetPath(), "pdf")), pages, ToPath(name),
@@ -96,7 +98,8 @@ void MainFrame::ExportReport(wxCommandEvent&) {
 }
 
 void MainFrame::ExportAllCsv(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Export All Records", "", WorkspaceStem(FromPath(m_workspace.FileName())) + ".csv",
+    wxFileDialog dialog(this, "Export All Records", "",
+                        WorkspaceStem(FromPath(m_workspace.FileName())) + ".csv",
                         "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));

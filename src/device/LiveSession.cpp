@@ -1,11 +1,7 @@
 #include "device/LiveSession.h"
 
-#include <filesystem>
-
-#include "device/LiveJournal.h"
-
-LiveSession::LiveSession(VornUSB& link, Workspace& workspace, std::string journalPath)
-    : m_link(link), m_workspace(workspace), m_journalPath(std::move(journalPath)) {
+LiveSession::LiveSession(VornUSB& link, Workspace& workspace, std::string journalFolder)
+    : m_link(link), m_workspace(workspace), m_store(std::move(journalFolder)) {
     m_workspace.AddListener(this);
 }
 
@@ -31,22 +27,16 @@ LiveSession::StartResult LiveSession::Start(std::time_t now) {
     result.timerMs = LiveTimerMs(settings->block);
 
     Storage record = LiveRecord(settings->block, now);
-    // One journal file: the capture before this one is either saved or given up by now.
-    std::erase_if(m_journals, [](const Journal& j) { return !j.file || !j.file->IsOpen(); });
-    auto journal = std::make_unique<LiveJournal>();
-    std::error_code ignored;
-    // The folder is made only when a capture needs it; looking for a journal never makes it.
-    std::filesystem::create_directories(std::filesystem::path(m_journalPath).parent_path(),
-                                        ignored);
+    // A journal of its own: earlier captures keep theirs until their records are saved.
     std::string error;
-    const bool journaled = journal->Create(m_journalPath, record, &error);
-    if (!journaled)
+    std::unique_ptr<CaptureJournal> journal = m_store.Create(record, &error);
+    if (!journal)
         result.warning =
-            "The live recording cannot be kept safe in \"" + m_journalPath + "\": " + error;
+            "The live recording cannot be kept safe in \"" + m_store.Folder() + "\": " + error;
     m_liveId = kNoRecord; // set before the workspace tells its views
     const int index = m_workspace.StartLive(std::move(record));
     m_liveId = m_workspace.IdAt(index);
-    if (journaled) m_journals.push_back({m_liveId, std::move(journal)});
+    if (journal) m_journals.push_back({m_liveId, std::move(journal)});
     return result;
 }
 
@@ -64,8 +54,8 @@ LiveSession::TickResult LiveSession::Tick() {
     }
     // On disk before on the screen: whatever was shown survives a crash.
     for (Journal& j : m_journals)
-        if (j.id == m_liveId && j.file && j.file->IsOpen() && !j.file->Append(*block)) {
-            j.file->Close();
+        if (j.id == m_liveId && j.file && !j.file->Finished() && !j.file->Append(*block)) {
+            j.file->Finish(); // said once; what it holds stays
             result.warning =
                 "The live recording can no longer be kept safe on disk; it goes on in memory.";
         }
@@ -85,16 +75,15 @@ bool LiveSession::Stop() {
 
 void LiveSession::EndCapture() {
     for (Journal& j : m_journals)
-        if (j.id == m_liveId && j.file) j.file->Close();
+        if (j.id == m_liveId && j.file) j.file->Finish();
     m_liveId = kNoRecord;
     m_workspace.EndLive();
 }
 
 void LiveSession::DropJournal(RecordId id) {
-    const auto gone = std::erase_if(m_journals, [id](const Journal& j) { return j.id == id; });
-    if (gone == 0) return;
-    std::error_code ignored;
-    std::filesystem::remove(m_journalPath, ignored);
+    for (Journal& j : m_journals)
+        if (j.id == id && j.file) j.file->Remove();
+    std::erase_if(m_journals, [id](const Journal& j) { return j.id == id; });
 }
 
 void LiveSession::OnWorkspaceChanged(const WorkspaceChange& change) {
@@ -114,22 +103,13 @@ void LiveSession::OnWorkspaceChanged(const WorkspaceChange& change) {
         DropJournal(id);
 }
 
-LiveSession::Pending LiveSession::FindUnsaved() const {
-    Pending pending;
-    pending.path = m_journalPath;
-    std::error_code ec;
-    if (!std::filesystem::exists(m_journalPath, ec)) return pending;
-    pending.record = ReadLiveJournal(m_journalPath, &pending.error);
-    return pending;
+void LiveSession::Adopt(RecoveredJournal found) {
+    if (!found.readable) return;
+    const int index = m_workspace.Append(std::move(found.record));
+    m_journals.push_back({m_workspace.IdAt(index), std::move(found.journal)});
 }
 
-void LiveSession::Adopt(Storage record) {
-    const int index = m_workspace.Append(std::move(record));
-    m_journals.push_back({m_workspace.IdAt(index), nullptr});
-}
-
-void LiveSession::Decline() {
-    if (Capturing()) return;
-    std::error_code ignored;
-    std::filesystem::remove(m_journalPath, ignored);
+void LiveSession::Decline(RecoveredJournal& found) {
+    if (found.journal) found.journal->Remove();
+    found.journal.reset();
 }

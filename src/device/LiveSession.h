@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "data/Workspace.h"
+#include "device/JournalStore.h"
 #include "device/MeterWorkflow.h"
-
-class LiveJournal;
 
 class LiveSession : private WorkspaceListener {
   public:
-    LiveSession(VornUSB& link, Workspace& workspace, std::string journalPath);
+    // Journals are kept in journalFolder, one file per capture.
+    LiveSession(VornUSB& link, Workspace& workspace, std::string journalFolder);
     ~LiveSession();
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
@@ -47,17 +47,14 @@ class LiveSession : private WorkspaceListener {
     bool Capturing() const { return m_liveId != kNoRecord; }
     int LiveIndex() const { return m_workspace.IndexOf(m_liveId); }
 
-    // ---- a capture that was never saved, found at start-up ----
-    struct Pending {
-        std::optional<Storage> record; // none when there is no journal or it does not read
-        std::string error;             // why it does not read; empty when there is none
-        std::string path;
-    };
-    Pending FindUnsaved() const;
+    // ---- captures that were never saved, found at start-up ----
+    // Every journal no running instance holds, oldest first; each readable one is now held by
+    // this session's store until it is adopted or declined.
+    std::vector<RecoveredJournal> FindUnsaved() { return m_store.Recover(); }
     // The record joins the workspace and keeps its journal until it is saved or deleted.
-    void Adopt(Storage record);
+    void Adopt(RecoveredJournal found);
     // The user does not want it back: its journal goes.
-    void Decline();
+    static void Decline(RecoveredJournal& found);
 
   private:
     void OnWorkspaceChanged(const WorkspaceChange& change) override;
@@ -66,12 +63,12 @@ class LiveSession : private WorkspaceListener {
 
     struct Journal {
         RecordId id = kNoRecord;
-        std::unique_ptr<LiveJournal> file;
+        std::unique_ptr<CaptureJournal> file;
     };
 
     VornUSB& m_link;
     Workspace& m_workspace;
-    std::string m_journalPath;
+    JournalStore m_store;
     RecordId m_liveId = kNoRecord;
     std::vector<Journal> m_journals;
 };

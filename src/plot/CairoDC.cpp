@@ -13,7 +13,8 @@ struct SizeAccess : wxGraphicsContext {
 } // namespace
 
 std::unique_ptr<wxGCDC> CairoDC(cairo_t* cr, wxSize size) {
-    wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+    wxGraphicsContext* gc =
+        wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
     gc->*SizeAccess::kWidth = size.GetWidth();
     gc->*SizeAccess::kHeight = size.GetHeight();
     return std::make_unique<wxGCDC>(gc);

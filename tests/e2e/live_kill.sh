@@ -5,9 +5,14 @@
 # Needs a display (make test runs it under Xvfb) and xdotool.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-journal=$work/data/dls/live-capture.journal
-
-samples_in_journal() { [ -f "$journal" ] && echo $(($(wc -l <"$journal") - 4)) || echo 0; }
+journals=$work/data/dls
+# The capture's own journal file (one per capture, unique names).
+journal_file() { ls "$journals"/capture-*.journal 2>/dev/null | head -n 1; }
+samples_in_journal() {
+    local f
+    f=$(journal_file)
+    [ -n "$f" ] && echo $(($(wc -l <"$f") - 4)) || echo 0
+}
 journal_has() { [ "$(samples_in_journal)" -ge "$1" ]; }
 
 start
@@ -31,4 +36,5 @@ title=$(sed -n '3p' "$work/restored.kvo" | tr -d '\r')
 echo "restored record '$title' with $count samples"
 [ "$title" = "Live" ]
 [ "$count" -eq "$shown" ]
-wait_for "the journal to go once saved" test ! -e "$journal"
+no_journal() { [ -z "$(journal_file)" ]; }
+wait_for "the journal to go once saved" no_journal

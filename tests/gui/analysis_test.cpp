@@ -46,9 +46,7 @@ Storage Event(const std::string& title, int flowUnit, float start, float flow, i
 
 class AnalysisTest : public FolderFrameTest {
   protected:
-    void Add(Storage s) {
-        frame->Model().Append(std::move(s));
-    }
+    void Add(Storage s) { frame->Model().Append(std::move(s)); }
     // What a click on a row does: that row alone selected and focused (which plots it).
     void Click(long row) {
         for (long i = 0; i < frame->m_list->GetItemCount(); ++i)

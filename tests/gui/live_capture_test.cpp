@@ -2,6 +2,9 @@
 #include "GuiTest.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/dir.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 
 #include "SimMeter.h"
 #include "app/Config.h"
@@ -30,6 +33,21 @@ class LiveTest : public FrameTest {
         now += seconds;
         wxTimerEvent tick(frame->m_liveTimer);
         frame->GetEventHandler()->ProcessEvent(tick);
+    }
+    // The journal files of unsaved captures, oldest name first.
+    wxArrayString Journals() const {
+        wxArrayString files;
+        if (wxDirExists(LiveJournalFolder()))
+            wxDir::GetAllFiles(LiveJournalFolder(), &files, "*.journal", wxDIR_FILES);
+        files.Sort();
+        return files;
+    }
+    // As after a crash: the window goes without a word (its journals stay), a new one starts.
+    void Crash() {
+        frame->m_liveTimer.Stop();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     }
     // Every raw sample the meter handed out in live blocks, in order.
     std::vector<RawSample> Handed() const {
@@ -167,52 +185,80 @@ TEST_F(LiveTest, AFilteredLiveRecordKeepsEverySample) {
     EXPECT_EQ(r.GetSampleCount(), Handed().size());
 }
 
-TEST_F(LiveTest, TheJournalBringsBackACaptureThatWasNotSaved) {
+TEST_F(LiveTest, EveryUnsavedCaptureComesBackFromItsOwnJournal) {
     meter->SetReload(0xFBFF);
+    // Two captures, neither saved: each keeps its own journal.
+    std::vector<Storage> shown;
+    for (int capture = 0; capture < 2; ++capture) {
+        SendCommand(frame, ID_RECORD_LIVE);
+        for (int k = 0; k < 2 + capture; ++k)
+            Tick(1.0);
+        SendCommand(frame, ID_STOP_LIVE);
+        shown.push_back(Live());
+    }
+    ASSERT_EQ(Journals().size(), 2u);
+
+    Crash();
+    std::vector<wxString> questions(2);
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &questions[0]),
+                  ExpectMessage(wxID_YES, &questions[1]));
+    ASSERT_EQ(frame->Records().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(questions[i],
+                  wxString::Format("Restore the live recording of %s (%zu samples) that was not "
+                                   "saved?",
+                                   shown[i].GetStartDateTime(), shown[i].GetSampleCount()));
+        EXPECT_EQ(frame->Records()[i].Flow(), shown[i].Flow());
+        EXPECT_EQ(frame->Records()[i].Volume(), shown[i].Volume());
+    }
+    EXPECT_EQ(Journals().size(), 2u); // until the workspace is saved
+
+    // A new capture keeps the restored ones safe; the restored ones are held by this window, so
+    // another start does not offer them again.
     SendCommand(frame, ID_RECORD_LIVE);
-    for (int k = 0; k < 3; ++k)
-        Tick(1.0);
-    const Storage shown = Live();
-    const wxString journal = LiveJournalPath();
-    ASSERT_TRUE(wxFileExists(journal));
+    Tick(1.0);
+    SendCommand(frame, ID_STOP_LIVE);
+    EXPECT_EQ(Journals().size(), 3u);
 
-    // As after a crash: the window goes without a word, a new one finds the journal.
-    frame->m_liveTimer.Stop();
-    frame->Destroy();
-    frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
-    wxString question;
-    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question));
-    EXPECT_EQ(question, wxString::Format("Restore the live recording of %s (%zu samples) that "
-                                         "was not saved?",
-                                         shown.GetStartDateTime(), shown.GetSampleCount()));
-    ASSERT_EQ(frame->Records().size(), 1u);
-    EXPECT_EQ(frame->Records()[0].Flow(), shown.Flow());
-    EXPECT_EQ(frame->Records()[0].Pressure(), shown.Pressure());
-    EXPECT_EQ(frame->Records()[0].Volume(), shown.Volume());
-    EXPECT_EQ(frame->Records()[0].GetTitle(), "Live");
-    EXPECT_TRUE(wxFileExists(journal)); // until the workspace is saved
-
-    // Declined: the journal goes.
-    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO));
-    EXPECT_FALSE(wxFileExists(journal));
-}
-
-TEST_F(LiveTest, ADamagedJournalIsRefusedAndKept) {
-    const wxString journal = LiveJournalPath();
-    WriteFile(journal, "DLS live journal 1\n1000 1 20 12 50 112 0\n1/01/2020 1:00:00\nLive\n5 x\n");
-    frame->OfferLiveRestore();
-    ASSERT_EQ(testlog::Errors().size(), 1u);
-    EXPECT_TRUE(testlog::Errors()[0].Contains("damaged"));
-    EXPECT_TRUE(wxFileExists(journal));
+    // Declined after another crash: those journals go.
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO), ExpectMessage(wxID_NO),
+                  ExpectMessage(wxID_NO));
+    EXPECT_TRUE(Journals().empty());
     EXPECT_TRUE(frame->Records().empty());
 }
 
+TEST_F(LiveTest, ADamagedJournalGivesBackWhatCameBeforeTheDamage) {
+    wxFileName::Mkdir(LiveJournalFolder(), 0700, wxPATH_MKDIR_FULL);
+    const wxString damaged = LiveJournalFolder() + "/capture-1-a.journal";
+    const std::string text =
+        "DLS live journal 1\n1000 1 20 12 50 112 0\n1/01/2020 1:00:00\nLive\n5 300\n6 301\n5 x\n";
+    WriteFile(damaged, text);
+    const wxString unreadable = LiveJournalFolder() + "/capture-2-b.journal";
+    WriteFile(unreadable, "not a journal\n");
+
+    wxString question;
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question));
+    EXPECT_TRUE(question.Contains("(2 samples)")) << question;
+    EXPECT_TRUE(question.Contains("damaged")) << question;
+    ASSERT_EQ(frame->Records().size(), 1u);
+    EXPECT_EQ(frame->Records()[0].GetSampleCount(), 2u);
+    // The unreadable one is reported and kept; neither file is written over.
+    ASSERT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_TRUE(wxFileExists(unreadable));
+    wxString kept;
+    ASSERT_TRUE(wxFileExists(damaged));
+    wxFile(damaged).ReadAll(&kept);
+    EXPECT_EQ(kept, text);
+}
+
 TEST_F(LiveTest, ACutLastLineIsWhatACrashLeaves) {
-    const wxString journal = LiveJournalPath();
+    const wxString journal = configPath + ".cut";
     WriteFile(journal, "DLS live journal 1\n1000 1 20 12 50 112 0\n1/01/2020 1:00:00\nLive\n"
                        "5 300\n6 301\n7 3");
     std::string error;
     const auto record = ReadLiveJournal(journal.ToStdString(), &error);
+    wxRemoveFile(journal);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(record->GetSampleCount(), 2u);
     EXPECT_EQ(record->Flow()[1], 6.0f);

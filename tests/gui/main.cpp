@@ -166,7 +166,7 @@ void FrameTest::SetUp() {
     configPath = wxFileName::CreateTempFileName("dlscfg");
     wxRemoveFile(configPath); // start without a file: defaults
     OverrideConfigFilePath(configPath);
-    OverrideLiveJournalPath(configPath + ".journal");
+    OverrideLiveJournalFolder(configPath + ".journals");
     frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
     frame->Show();
 }
@@ -182,7 +182,9 @@ void FrameTest::DestroyFrame() {
 void FrameTest::TearDown() {
     DestroyFrame();
     wxRemoveFile(configPath);
-    if (wxFileExists(configPath + ".journal")) wxRemoveFile(configPath + ".journal");
+    if (wxDirExists(configPath + ".journals"))
+        wxFileName::Rmdir(configPath + ".journals", wxPATH_RMDIR_RECURSIVE);
+    OverrideLiveJournalFolder("");
     OverrideConfigFilePath("");
 }
 

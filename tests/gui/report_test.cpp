@@ -62,7 +62,8 @@ TEST_F(ReportTest, NewItemsComeLastInTheirMenus) {
     EXPECT_TRUE(Labels(0).EndsWith("E&xit|Export Report (PDF)...|")) << Labels(0);
     // Other additions share the Data menu; the older items all come first.
     const wxString data = Labels(2);
-    const int filter = data.Find("Filter Settings|"), all = data.Find("Export All Records to CSV...|");
+    const int filter = data.Find("Filter Settings|"),
+              all = data.Find("Export All Records to CSV...|");
     EXPECT_NE(all, wxNOT_FOUND) << data;
     EXPECT_LT(filter, all) << data;
 }
