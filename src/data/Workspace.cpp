@@ -55,6 +55,21 @@ void Workspace::LoseSavedPoint() {
     m_savedAt = -1;
 }
 
+bool Workspace::OnlyFilterSteps(long from, long to) const {
+    if (from > to) std::swap(from, to);
+    const long done = static_cast<long>(m_undo.size());
+    for (long p = from; p < to; ++p) {
+        const Edit& step = p < done ? m_undo[static_cast<size_t>(p)]
+                                    : m_redo[m_redo.size() - 1 - static_cast<size_t>(p - done)];
+        if (step.kind != Edit::Filter) return false;
+    }
+    return true;
+}
+
+bool Workspace::IsSaved() const {
+    return m_savedAt >= 0 && OnlyFilterSteps(m_savedAt, static_cast<long>(m_undo.size()));
+}
+
 void Workspace::Replace(std::vector<Storage> records, bool saved, const std::string& fileName) {
     const bool wasSaved = IsSaved();
     const bool hadHistory = CanUndo() || CanRedo();
@@ -98,7 +113,6 @@ void Workspace::SetCurrent(int index) {
         }
     }
     const bool wasSaved = IsSaved();
-    if (changed) LoseSavedPoint();
     m_current = index;
     if (index >= 0) m_filter.on = false;
     Notify({.rows = changed, .current = true, .data = changed, .saved = wasSaved != IsSaved()});
@@ -134,7 +148,8 @@ void Workspace::SetMeasurement(int index, const std::optional<std::string>& flow
 void Workspace::Push(Edit edit, WorkspaceChange change) {
     const bool wasSaved = IsSaved();
     // The saved point among the undone steps is out of reach once they are dropped.
-    if (m_savedAt > static_cast<long>(m_undo.size())) LoseSavedPoint();
+    const long done = static_cast<long>(m_undo.size());
+    if (m_savedAt > done) m_savedAt = OnlyFilterSteps(done, m_savedAt) ? done : -1;
     m_redo.clear();
     m_undo.push_back(std::move(edit));
     if (m_undo.size() > kHistoryLimit) {

@@ -63,7 +63,9 @@ class Workspace {
     int Marked() const { return m_marked; }
     void SetMarked(int index) { m_marked = Valid(index) ? index : -1; }
 
-    bool IsSaved() const { return m_savedAt == static_cast<long>(m_undo.size()); }
+    // The records are what the file holds. Filter steps do not count: files keep the measured
+    // samples, never the filtered ones.
+    bool IsSaved() const;
     const std::string& FileName() const { return m_fileName; }
     const FilterState& Filter() const { return m_filter; }
 
@@ -137,6 +139,9 @@ class Workspace {
     void Push(Edit edit, WorkspaceChange change);
     // A change outside the history: the saved point can no longer be reached by undo or redo.
     void LoseSavedPoint();
+    // Whether every history step between two positions (the undone ones after the done ones)
+    // is a filter step.
+    bool OnlyFilterSteps(long from, long to) const;
     void Insert(int index, Storage record, RecordId id);
     void Erase(int index);
     void MakeCurrent(int index);

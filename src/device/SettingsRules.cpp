@@ -158,6 +158,17 @@ SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool c
                                   bool autoLog, const AutoLoggingTexts& texts,
                                   const SettingsWriteIo& io) {
     SettingsWriteReport report;
+    // An entry the meter cannot hold stops the whole Download before anything is sent: the
+    // meter never gets half of what the user asked for.
+    if (edit.settingsChanged) {
+        report.check = CheckAutoLogging(texts, edit.rateTenths);
+        for (const AutoLoggingCheck::Message& m : report.check->messages)
+            io.message(m);
+        if (!report.check->ok) {
+            report.flowOn = report.flowOff = report.autoLogging = WriteOutcome::Refused;
+            return report;
+        }
+    }
     report.periodAndUnit = Outcome(link.SetSampleRateAndUnit(edit.reload, edit.unit));
     if (report.periodAndUnit == WriteOutcome::Failed)
         io.error("Download Settings failed: Unplug USB and Re-insert");
@@ -176,14 +187,7 @@ SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool c
     edit.dateChanged = false;
     if (!edit.settingsChanged) return report;
 
-    report.check = CheckAutoLogging(texts, edit.rateTenths);
     const AutoLoggingCheck& check = *report.check;
-    for (const AutoLoggingCheck::Message& m : check.messages)
-        io.message(m);
-    if (!check.ok) {
-        report.flowOn = report.flowOff = report.autoLogging = WriteOutcome::Refused;
-        return report;
-    }
     edit.flowOn = check.flowOn;
     edit.flowOff = check.flowOff;
     edit.delayOnSamples = check.delayOnSamples;

@@ -232,11 +232,14 @@ TEST_F(SettingsDialogTest, APartWriteIsNotReportedAsWritten) {
 
     sim::Bus::Instance().Plug();
     enter("100", "150");
+    sim::Bus::Instance().ClearPackets();
     wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
-    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::PartlyWritten));
+    // Refused before anything was sent.
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::NotWritten));
     EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
-              "Written: sample period and pressure unit Not written: automatic logging "
-              "settings (entries to correct)");
+              "Not written: automatic logging settings (entries to correct)");
+    for (const sim::Packet& p : sim::Bus::Instance().Packets())
+        EXPECT_NE(p.requestType, 0x40) << "a write was sent: request " << int(p.request);
 
     sim::Bus::Instance().Unplug();
     wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));

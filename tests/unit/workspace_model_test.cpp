@@ -236,6 +236,24 @@ TEST_F(WorkspaceModelTest, FilterEditsAreUndoneOnTheirRecord) {
     EXPECT_FALSE(ws.ToggleFilter()) << "no current record";
 }
 
+TEST_F(WorkspaceModelTest, TheFilterLeavesTheFileAsItIs) {
+    // Files keep the measured samples: filtering changes what is shown, not what is saved.
+    ws.MarkSaved("w.kvo");
+    ASSERT_TRUE(ws.ToggleFilter());
+    EXPECT_TRUE(ws.IsSaved());
+    ws.SetCurrent(0); // unfilters nothing on the file either
+    EXPECT_TRUE(ws.IsSaved());
+    ws.EditTitle(0, "Renamed");
+    EXPECT_FALSE(ws.IsSaved());
+    ws.Undo();
+    EXPECT_TRUE(ws.IsSaved());
+    // Undone past the filter step, then a new edit: the file still matches the state before.
+    ws.Undo();
+    ws.SetCurrent(1);
+    ASSERT_TRUE(ws.ToggleFilter());
+    EXPECT_TRUE(ws.IsSaved());
+}
+
 TEST_F(WorkspaceModelTest, TheHistoryIsBounded) {
     for (size_t i = 0; i < Workspace::kHistoryLimit + 5; ++i)
         ws.EditInfo(0, "n" + std::to_string(i));
