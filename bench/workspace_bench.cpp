@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "data/CsvExport.h"
 #include "data/WorkspaceFile.h"
 
@@ -48,21 +49,12 @@ Data& Fixture() {
     static Data* data = [] {
         auto* d = new Data;
         uint32_t seed = 7;
-        auto noise = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<int>(seed >> 24) - 128;
-        };
         for (int r = 0; r < kRecords; ++r) {
             Storage s("12/05/2009 9:03:41", 250, r % 2, false);
             s.SetCalibration(20, 12, 50, r % 3 ? 'p' : 'b');
             s.SetTitle(r % 5 ? "Memory" : "Live");
             s.SetInfo(r % 4 ? "" : "pump test, line 3");
-            for (int k = 0; k < kSamples; ++k) {
-                const double phase = k * 0.001 + r;
-                const int flow = 4000 + static_cast<int>(3000 * std::sin(phase)) + noise();
-                const int pressure = 400 + static_cast<int>(300 * std::cos(phase)) + noise() / 8;
-                s.AddRawSample(std::clamp(flow, 0, 16383), std::clamp(pressure, 0, 1023));
-            }
+            AddDownloadedSamples(s, r, kSamples, seed);
             d->records.push_back(std::move(s));
         }
         d->text = FormatWorkspace(d->records);
