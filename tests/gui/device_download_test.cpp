@@ -23,7 +23,7 @@ class Uncovered : public wxExpectModalBase<wxMessageDialog, Uncovered> {
   protected:
     int OnInvoked(wxMessageDialog* dlg) const override {
         for (wxWindow* w : wxTopLevelWindows)
-            EXPECT_FALSE(w != dlg && w->IsShown() && wxDynamicCast(w, wxProgressDialog))
+            EXPECT_FALSE(w != dlg && w->IsShown() && dynamic_cast<wxProgressDialog*>(w) != nullptr)
                 << dlg->GetMessage();
         if (m_style) *m_style = dlg->GetMessageDialogStyle();
         if (m_message) *m_message = dlg->GetMessage();
