@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 #include <wx/wx.h>
 
+#include "BenchTiming.h"
 #include "analysis/EventStatistics.h"
 #include "analysis/Span.h"
 #include "plot/mpAnalysisLayers.h"
@@ -121,20 +122,6 @@ class SpanPlot {
     wxMemoryDC m_dc;
     double m_end = 300000;
 };
-
-// Thread CPU time: steadier than wall time on a shared machine.
-double Seconds(const std::function<void()>& f) {
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 void BM_SpanDragRepaint(benchmark::State& state) {
     SpanPlot plain(false), spanned(true);

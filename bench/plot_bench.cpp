@@ -15,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/wx.h>
 
+#include "BenchTiming.h"
 #include "plot/mpWindow.h"
 
 namespace {
@@ -128,25 +129,6 @@ const Record& Memory() {
 const Record& Long() {
     static const Record r = MakeRecord(kLong);
     return r;
-}
-
-// Thread CPU time: painting into a memory bitmap is all on this thread, and CPU time does not
-// swing with the load of the (shared) machine the way wall time does.
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-double Seconds(const std::function<void()>& f) {
-    const double start = Now();
-    f();
-    return Now() - start;
-}
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
 }
 
 // Times `measured` (manual time, thread CPU) and, interleaved, each baseline; reports

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchRecords.h"
+#include "BenchTiming.h"
 #include "data/AllRecordsCsv.h"
 #include "plot/Report.h"
 
@@ -53,39 +54,18 @@ Data& Fixture() {
     return *data;
 }
 
-double& Best(const char* name) {
-    static double memcpySeconds = 0, csvSeconds = 0;
-    return std::strcmp(name, "memcpy") == 0 ? memcpySeconds : csvSeconds;
-}
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class F> void Timed(benchmark::State& state, const char* name, F&& body) {
-    for (auto _ : state) {
-        const double start = CpuSeconds();
-        body();
-        const double s = CpuSeconds() - start;
-        double& best = Best(name);
-        best = best == 0 ? s : std::min(best, s);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Fixture().csvSize));
-}
-
 void BM_AllRecordsCsvMemcpy(benchmark::State& state) {
     Data& d = Fixture();
-    Timed(state, "memcpy", [&] {
+    Timed(state, "all_csv_memcpy", [&] {
         std::memcpy(d.copy.get(), d.source.get(), d.csvSize);
         benchmark::ClobberMemory();
     });
+    SetBytes(state, d.csvSize);
 }
 
 void BM_AllRecordsCsv(benchmark::State& state) {
     Data& d = Fixture();
-    Timed(state, "csv", [&] {
+    Timed(state, "all_csv", [&] {
         char* dest = d.copy.get();
         OutBuffer out([&dest](std::string_view piece) {
             std::memcpy(dest, piece.data(), piece.size());
@@ -96,7 +76,9 @@ void BM_AllRecordsCsv(benchmark::State& state) {
         out.Finish();
         benchmark::ClobberMemory();
     });
-    const double ratio = Best("memcpy") > 0 ? Best("csv") / Best("memcpy") : 0;
+    SetBytes(state, d.csvSize);
+    const double ratio =
+        Best()["all_csv_memcpy"] > 0 ? Best()["all_csv"] / Best()["all_csv_memcpy"] : 0;
     state.counters["csv_mb"] = static_cast<double>(d.csvSize) / 1e6;
     state.counters["x_memcpy"] = ratio;
     if (ratio > 15) state.SkipWithError("the export takes more than 15x a memcpy of its output");

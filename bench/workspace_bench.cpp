@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchRecords.h"
+#include "BenchTiming.h"
 #include "data/CsvExport.h"
 #include "data/WorkspaceFile.h"
 
@@ -67,32 +68,6 @@ Data& Fixture() {
         return d;
     }();
     return *data;
-}
-
-// Best round of each benchmark, in seconds, for the ratios.
-std::map<std::string, double>& Best() {
-    static std::map<std::string, double> best;
-    return best;
-}
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class F> void Timed(benchmark::State& state, const char* name, F&& body) {
-    for (auto _ : state) {
-        const double start = CpuSeconds();
-        body();
-        const double s = CpuSeconds() - start;
-        auto [it, fresh] = Best().emplace(name, s);
-        if (!fresh) it->second = std::min(it->second, s);
-    }
-}
-
-void SetBytes(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 bool SameBits(const std::vector<Storage>& a, const std::vector<Storage>& b) {
