@@ -8,7 +8,9 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE),)
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
-XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+# Tests, benchmarks and pictures always get an X display of their own, even from a desktop
+# session: they must never draw on or click in the user's screen.
+OWN_DISPLAY := bash $(CURDIR)/tests/own-display.sh
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
 .PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot guide-pictures format format-check package clean
@@ -49,7 +51,7 @@ fuzz: deps
 	fi
 
 test-release: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2
+	cd $(BUILD) && ctest --output-on-failure -j 2
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDLS_SANITIZE=ON -DDLS_BENCH=OFF \
@@ -58,21 +60,21 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    $(XVFB) ctest --output-on-failure -j 2
+	    ctest --output-on-failure -j 2
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLS_WERROR=$(WERROR) > /dev/null
 	cmake --build build-bench -j $(JOBS) --target dls_bench
-	$(XVFB) build-bench/dls_bench --benchmark_counters_tabular=true
+	$(OWN_DISPLAY) build-bench/dls_bench --benchmark_counters_tabular=true
 
 screenshot: build
-	$(XVFB) $(BUILD)/tools/dls_screenshot $(BUILD)/screenshot.png
+	$(OWN_DISPLAY) $(BUILD)/tools/dls_screenshot $(BUILD)/screenshot.png
 	@echo "saved $(BUILD)/screenshot.png"
 
 # The user guide's pictures in docs/images, taken from the program itself.
 guide-pictures: build
 	mkdir -p docs/images
-	$(XVFB) $(BUILD)/tools/dls_screenshot --guide docs/images
+	$(OWN_DISPLAY) $(BUILD)/tools/dls_screenshot --guide docs/images
 
 # A .deb of the program (tests and benchmarks off). Installs nothing: run make test or make demo
 # once first for the build packages.

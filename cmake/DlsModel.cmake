@@ -7,6 +7,9 @@ set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp
      ${DLS_SRC_DIR}/analysis/*.cpp)
 add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
+if(COMMAND dls_warnings)
+    dls_warnings(dlsmodel)
+endif()
 # Its include root holds only its own folders: the model cannot include what sits above it.
 set(DLS_MODEL_INCLUDE ${CMAKE_BINARY_DIR}/include-model)
 file(MAKE_DIRECTORY ${DLS_MODEL_INCLUDE})

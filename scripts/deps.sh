@@ -6,7 +6,7 @@ pkgs=(cmake make g++ pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth fonts-dejavu-core xdotool
       umockdev libumockdev-dev
-      clang clang-format libclang-rt-14-dev locales
+      clang clang-format clang-tidy libclang-rt-14-dev locales
       desktop-file-utils appstream dpkg-dev openbox tzdata ccache
       lintian shared-mime-info xdg-utils libfile-mimeinfo-perl man-db groff-base cmark
       librsvg2-bin poppler-utils)

@@ -4,13 +4,14 @@
 #include <wx/splash.h>
 
 #include "app/Config.h"
+#include "app/Version.h"
 #include "app/MainFrame.h"
 #include "images/Images.h"
 #include "tips/TipsDialog.h"
 
 void ShowStartupWindows(MainFrame* frame) {
     wxInitAllImageHandlers();
-    new wxSplashScreen(SplashPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000, nullptr,
+    new wxSplashScreen(SplashPicture(kDlsVersionText), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000, nullptr,
                        wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     wxYield();
     // The tips come once the main window is up, so they open in front of it.

@@ -1,5 +1,6 @@
 #include "app/RecordListView.h"
 
+#include "app/Config.h"
 #include "app/WxText.h"
 #include "data/RecordListText.h"
 
@@ -35,6 +36,17 @@ void RecordListView::OnRightDown(wxMouseEvent& event) {
 }
 
 void RecordListView::Reload() {
+    // Records opened or downloaded may be in the other unit than those they replace.
+    if (GetColumnCount() > 4) {
+        const wxString title = VolumeColumnTitle(m_records, g_flowUnitsMetric);
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        GetColumn(4, column);
+        if (column.GetText() != title) {
+            column.SetText(title);
+            SetColumn(4, column);
+        }
+    }
     SetItemCount(static_cast<long>(m_records.size()));
     Refresh();
 }

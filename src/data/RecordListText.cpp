@@ -28,6 +28,14 @@ std::string DurationText(long long seconds) {
     return ClockText(seconds);
 }
 
+std::string VolumeColumnTitle(const std::vector<Storage>& records, int currentFlowUnit) {
+    const auto litres = [](int unit) { return unit == 1; };
+    const bool first = records.empty() ? litres(currentFlowUnit) : litres(records[0].GetFlowUnit());
+    for (const Storage& record : records)
+        if (litres(record.GetFlowUnit()) != first) return "Volume";
+    return first ? "Volume (L)" : "Volume (G)";
+}
+
 RecordRowTexts RecordRow(const Storage& record) {
     const std::string start = DisplayText(record.StartDateTimeView());
     return {DisplayText(record.TitleView()), ListDateText(start), ListTimeText(start),

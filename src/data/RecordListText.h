@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Storage;
 
@@ -20,3 +21,6 @@ std::string ListTimeText(const std::string& startDateTime);
 // "%H:%M:%S", or "%M:%S" when the hour is 0; hours are taken modulo 24 (days are dropped).
 std::string DurationText(long long seconds);
 RecordRowTexts RecordRow(const Storage& record);
+// The volume column's title names the unit of the records shown: "Volume (L)" or "Volume (G)",
+// "Volume" when they are mixed, the program's current unit (1 litres) when there are none.
+std::string VolumeColumnTitle(const std::vector<Storage>& records, int currentFlowUnit);

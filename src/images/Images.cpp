@@ -151,8 +151,8 @@ wxBitmap TipPicture() {
     return Cached(kTip, [] { return art::DrawTip(); });
 }
 
-wxBitmap SplashPicture() {
-    return Cached(kSplash, [] { return art::DrawSplash(); });
+wxBitmap SplashPicture(const wxString& version) {
+    return Cached(kSplash, [&version] { return art::DrawSplash(version); });
 }
 
 wxIcon AppIcon() {

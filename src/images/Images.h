@@ -40,5 +40,5 @@ wxBitmap ButtonPicture(ButtonArt art, ArtState state = ArtState::Normal);
 wxBitmap MenuPicture(MenuArt art);
 wxBitmap SettingsPicture(SettingsArt art);
 wxBitmap TipPicture();    // tip 5's own picture, 70 x 70
-wxBitmap SplashPicture(); // 640 x 540
+wxBitmap SplashPicture(const wxString& version); // 640 x 540, "Version " + version
 wxIcon AppIcon();         // "anIcon"

@@ -226,12 +226,12 @@ wxBitmap DrawTip() {
     return Render(TipSvg(), wxSize(70, 70));
 }
 
-wxBitmap DrawSplash() {
+wxBitmap DrawSplash(const wxString& version) {
     const wxBitmap plain = Render(SplashSvg(), wxSize(640, 540));
     return Letter(plain,
                   {{"Quorvel", 50, 180, 34, true, wxColour(156, 192, 240)},
                    {"Flow and pressure data logging", 50, 222, 20, false, wxColour(220, 230, 245)},
-                   {"Version 4.5", 50, 500, 16, false, wxColour(156, 192, 240)}});
+                   {"Version " + version, 50, 500, 16, false, wxColour(156, 192, 240)}});
 }
 
 } // namespace art

@@ -12,6 +12,6 @@ namespace art {
 wxBitmap DrawMenu(MenuArt art);
 wxBitmap DrawSettings(SettingsArt art);
 wxBitmap DrawTip();
-wxBitmap DrawSplash();
+wxBitmap DrawSplash(const wxString& version);
 
 } // namespace art

@@ -127,7 +127,7 @@ TEST(Images, OtherPicturesAreDrawnAtTheirSizes) {
         {SettingsPicture(SettingsArt::PartlyWritten), {280, 70}, "partly written"},
         {SettingsPicture(SettingsArt::NotWritten), {280, 70}, "not written"},
         {TipPicture(), {70, 70}, "tip"},
-        {SplashPicture(), {640, 540}, "splash"},
+        {SplashPicture("4.5"), {640, 540}, "splash"},
         {icon, {32, 32}, "icon"},
     };
     for (const auto& c : cases)
@@ -147,7 +147,7 @@ TEST(Images, SettingsPicturesDifferAndSplashIsOpaque) {
         EXPECT_FALSE(Same(partly, *other) || Same(none, *other));
 
     // The splash window shows every pixel as it is: no see-through corners.
-    const wxImage splash = SplashPicture().ConvertToImage();
+    const wxImage splash = SplashPicture("4.5").ConvertToImage();
     int seeThrough = 0;
     for (int y = 0; y < splash.GetHeight(); ++y)
         for (int x = 0; x < splash.GetWidth(); ++x)

@@ -282,6 +282,28 @@ TEST_F(FrameTest, RecordListDurationsBeyondADay) {
     EXPECT_EQ(frame->m_list->GetItemText(0, 3), "25:01:01");
 }
 
+TEST_F(FrameTest, TheVolumeHeaderNamesTheUnitOfTheRecordsShown) {
+    const auto header = [this] {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        frame->m_list->GetColumn(4, column);
+        return column.GetText();
+    };
+    const Storage litres("1/01/2020 1:00:00", 1000, 1, false);
+    const Storage gallons("1/01/2020 1:00:00", 1000, 0, false);
+    const struct {
+        std::vector<Storage> records;
+        const char* title;
+    } cases[] = {{{gallons}, "Volume (G)"},
+                 {{litres, litres}, "Volume (L)"},
+                 {{gallons, litres}, "Volume"},
+                 {{gallons, gallons}, "Volume (G)"}};
+    for (const auto& c : cases) {
+        frame->Model().Replace(c.records, true);
+        EXPECT_EQ(header(), c.title);
+    }
+}
+
 TEST_F(FrameTest, TheRecordListShowsAHundredThousandRecordsAsTheyAre) {
     std::vector<Storage> records;
     for (int i = 0; i < 100000; ++i) {

@@ -17,6 +17,9 @@ test -f "$prefix/share/icons/hicolor/scalable/apps/dls.svg"
 for size in 16 24 32 48 64 128 256; do test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/dls.png"; done
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net --pedantic "$metainfo" || appstreamcli validate --no-net "$metainfo"
+# The release the software centre shows is the program's own version.
+version=$("$prefix/bin/dls" --version | awk '{print $2}')
+grep -q "<release version=\"$version\"" "$metainfo"
 
 rule=$prefix/lib/udev/rules.d/70-dls-meter.rules
 test -f "$rule"
