@@ -11,8 +11,9 @@
 
 void ShowStartupWindows(MainFrame* frame) {
     wxInitAllImageHandlers();
-    new wxSplashScreen(SplashPicture(kDlsVersionText), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 2000, nullptr,
-                       wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    new wxSplashScreen(SplashPicture(kDlsVersionText), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                       2000, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     wxYield();
     // The tips come once the main window is up, so they open in front of it.
     frame->CallAfter([frame] {

@@ -39,6 +39,6 @@ wxSize ButtonArtSize(ButtonArt art);
 wxBitmap ButtonPicture(ButtonArt art, ArtState state = ArtState::Normal);
 wxBitmap MenuPicture(MenuArt art);
 wxBitmap SettingsPicture(SettingsArt art);
-wxBitmap TipPicture();    // tip 5's own picture, 70 x 70
+wxBitmap TipPicture();                           // tip 5's own picture, 70 x 70
 wxBitmap SplashPicture(const wxString& version); // 640 x 540, "Version " + version
-wxIcon AppIcon();         // "anIcon"
+wxIcon AppIcon();                                // "anIcon"
