@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "BenchTiming.h"
 #include "analysis/EventStatistics.h"
 #include "analysis/Span.h"
+#include "app/StatisticsDialog.h"
 #include "plot/mpAnalysisLayers.h"
 #include "plot/mpWindow.h"
 
@@ -47,9 +49,17 @@ const Storage& Million() {
     return r;
 }
 
+// What was kept with a record is dropped, so that the pass over the samples is what is timed.
+void ForgetKept(const std::vector<Storage>& records) {
+    for (const Storage& r : records)
+        r.KeepSummary(nullptr);
+}
+
 void BM_StatisticsOfMillion(benchmark::State& state) {
-    for (auto _ : state)
+    for (auto _ : state) {
+        Million().KeepSummary(nullptr);
         benchmark::DoNotOptimize(ComputeStatistics(Million()));
+    }
 }
 BENCHMARK(BM_StatisticsOfMillion)
     ->Name("EventStatistics/1000000pts(goal<=10ms)")
@@ -59,11 +69,50 @@ void BM_StatisticsTable(benchmark::State& state) {
     std::vector<Storage> records;
     for (unsigned k = 0; k < 1000; ++k)
         records.push_back(MakeRecord(1000, k));
-    for (auto _ : state)
+    for (auto _ : state) {
+        ForgetKept(records);
         benchmark::DoNotOptimize(ComputeStatisticsTable(records));
+    }
 }
 BENCHMARK(BM_StatisticsTable)
     ->Name("StatisticsTable/1000records_of_1000pts(goal<=100ms)")
+    ->Unit(benchmark::kMillisecond);
+
+// The statistics window over 1,000 records of 43,690 samples (a full meter's worth each), built
+// and shown without a modal loop: opened again with the statistics kept with the records
+// (stats_window_1000_ms, min of rounds, wall time), and the first time, when they are computed.
+void BM_StatisticsWindow(benchmark::State& state) {
+    std::vector<Storage> records;
+    records.reserve(1000);
+    for (unsigned k = 0; k < 1000; ++k)
+        records.push_back(MakeRecord(43690, k));
+    const auto open = [&records] {
+        const auto start = std::chrono::steady_clock::now();
+        auto* window = new StatisticsDialog(nullptr, records, 0);
+        window->Show();
+        window->Update();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        window->Destroy();
+        wxTheApp->ProcessIdle();
+        return ms;
+    };
+    std::vector<double> kept;
+    double first = 0;
+    for (auto _ : state) {
+        ForgetKept(records);
+        first = open();
+        for (int round = 0; round < 7; ++round)
+            kept.push_back(open());
+    }
+    state.counters["stats_window_1000_ms"] = *std::min_element(kept.begin(), kept.end());
+    state.counters["stats_window_1000_median_ms"] = Median(kept);
+    state.counters["stats_window_1000_first_ms"] = first;
+}
+BENCHMARK(BM_StatisticsWindow)
+    ->Name("StatisticsWindow/1000records_of_43690pts(goal<=50ms)")
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The flow + pressure view of the million-sample record, painted into a 1200 x 600 bitmap,

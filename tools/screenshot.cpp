@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "app/SettingsDialog.h"
+#include "data/UnitTexts.h"
 #include "images/Images.h"
 
 namespace {
@@ -37,7 +38,7 @@ Storage SampleRecording() {
         if (t < 20) flow *= t / 20.0;
         if (t > 450) flow *= (480 - t) / 30.0;
         const double bar = 3.2 - 0.09 * flow + 0.05 * std::sin(t / 5.0);
-        const int rawPressure = 102 + static_cast<int>(bar * 14.504 * 12.5);
+        const int rawPressure = 102 + static_cast<int>(bar * kPsiPerBar * 12.5);
         record.AddRawSample(static_cast<int>(std::lround(flow)), rawPressure);
     }
     return record;

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+#include "data/UnitTexts.h"
 
-constexpr double kLitresPerGallon = 3.785411784;
-constexpr double kPsiPerBar = 14.504; // as the meter's readings are converted
+namespace {
 
 // The first finite time: where a record starts.
 double StartOf(const Series& time) {

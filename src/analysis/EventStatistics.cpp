@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double kLitresPerGallon = 3.785411784;
-
 std::optional<double> If(bool present, double value) {
     return present ? std::optional<double>(value) : std::nullopt;
 }

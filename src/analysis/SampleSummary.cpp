@@ -1,6 +1,7 @@
 #include "analysis/SampleSummary.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -57,7 +58,10 @@ template <bool Ranged> SampleSummary Pass(const Storage& record, double low, dou
 } // namespace
 
 SampleSummary Summarise(const Storage& record) {
-    return Pass<false>(record, 0.0, 0.0);
+    if (const std::shared_ptr<const SampleSummary> kept = record.KeptSummary()) return *kept;
+    auto summary = std::make_shared<const SampleSummary>(Pass<false>(record, 0.0, 0.0));
+    record.KeepSummary(summary);
+    return *summary;
 }
 
 SampleSummary Summarise(const Storage& record, double low, double high) {

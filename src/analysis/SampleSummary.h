@@ -32,6 +32,7 @@ struct SampleSummary {
 
 // Samples whose time lies in [low, high]; every sample when the range is not given (so that
 // samples with a non-finite time count as well). A sample's volume is what its cumulative
-// volume added to the last finite one before it. Filtered records are read as measured.
+// volume added to the last finite one before it. Filtered records are read as measured. The
+// whole record's summary is kept with it until its samples or filter change.
 SampleSummary Summarise(const Storage& record);
 SampleSummary Summarise(const Storage& record, double low, double high);

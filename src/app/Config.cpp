@@ -141,7 +141,8 @@ bool SaveConfig(const wxString& path) {
         wxLogNull quiet;
         const wxFileName file(path);
         if (!file.DirExists()) file.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        // Replaced whole: never half written, and a pipe at the path cannot hold the exit up.
+        // Replaced whole: never half written; a pipe or device at the path (or behind a link)
+        // is left alone and cannot hold the exit up.
         const std::string text = FormatConfig(CurrentConfig());
         saved = WriteFileAtomically(
             std::string(path.fn_str()), [&text](OutBuffer& out) { out.Put(text); }, nullptr);

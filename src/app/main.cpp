@@ -4,24 +4,14 @@
 
 #include "app/Application.h"
 #include "app/Version.h"
-#include "data/CommandLine.h"
-#include "plot/Report.h"
+#include "cli/Commands.h"
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
 int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (command.kind != CommandLine::Kind::Window) {
-        const ReportWriter report = [](const std::string& output,
-                                       const std::vector<Storage>& records, const std::string& name,
-                                       std::string* error) {
-            std::vector<const Storage*> pages;
-            for (const Storage& record : records)
-                pages.push_back(&record);
-            return WriteReportPdf(output, pages, name, ReportPlotStyle(), error);
-        };
-        return RunCommand(command, kDlsPackageVersion, report, std::cout, std::cerr);
-    }
+    if (command.kind != CommandLine::Kind::Window)
+        return RunCommand(command, kDlsPackageVersion, PdfReportWriter(), std::cout, std::cerr);
     Application::SetStartupFile(command.input);
     return wxEntry(argc, argv);
 }

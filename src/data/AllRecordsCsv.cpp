@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr double kLitresPerGallon = 3.785411784;
-constexpr double kPsiPerBar = 14.504; // the meter's own factor
-
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;

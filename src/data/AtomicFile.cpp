@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/OutputPath.h"
 #include "data/UniqueFd.h"
 
 namespace {
@@ -47,6 +48,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(OutBu
         return false;
     };
     if (path.empty()) return fail("No file name was given.");
+    // A device, pipe or folder at the path (or behind a link) is never replaced by a file.
+    if (std::string problem = OutputPathProblem(path, {}); !problem.empty())
+        return fail(std::move(problem));
 
     // Replace what a symbolic link points at, not the link.
     std::string target = path;

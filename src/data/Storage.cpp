@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "data/UnitTexts.h"
+
 PackedTexts::PackedTexts(const PackedTexts& other) {
     *this = other;
 }
@@ -140,6 +142,17 @@ bool Storage::TimeNonDecreasing() const {
     return cols.nonDecreasing;
 }
 
+std::shared_ptr<const SampleSummary> Storage::KeptSummary() const {
+    if (!m_columns || m_columns->summaryCovers != m_columns->time.size()) return nullptr;
+    return m_columns->summary;
+}
+
+void Storage::KeepSummary(std::shared_ptr<const SampleSummary> summary) const {
+    if (!m_columns) return;
+    m_columns->summary = std::move(summary);
+    m_columns->summaryCovers = m_columns->time.size();
+}
+
 void Storage::SetCalibration(uint8_t pressureOffset, uint8_t gainWhole, uint8_t gainHundredths,
                              char pressureUnit) {
     m_pressureOffset = pressureOffset;
@@ -158,7 +171,7 @@ void Storage::AddRawSample(int32_t rawFlow, int32_t rawPressure) {
     const float gain = static_cast<float>(m_pressureGainWhole + m_pressureGainHundredths / 100.0);
     // A zero gain yields inf/NaN, stored as it comes (views must cope).
     float p = static_cast<float>(d) / gain;
-    if (m_pressureUnit == 'b') p = static_cast<float>(p / 14.504);
+    if (m_pressureUnit == 'b') p = static_cast<float>(p / kPsiPerBar);
     m_volumeTotal = static_cast<float>(m_volumeTotal + m_sampleInterval * flow / 60000.0);
     AddSample(static_cast<float>(time), flow, p, m_volumeTotal);
 }
@@ -199,6 +212,7 @@ void Storage::ForgetValueExtents(const Columns& c) {
         c.extents[static_cast<std::size_t>(v)] = {};
         c.extentCovers[static_cast<std::size_t>(v)] = 0;
     }
+    c.summary.reset();
 }
 
 namespace {

@@ -69,6 +69,9 @@ struct Extent {
 
 enum class SeriesColumn { Time, Flow, Pressure, Volume };
 
+// What the statistics learn from one pass over every sample (analysis/SampleSummary.h).
+struct SampleSummary;
+
 struct Sample {
     float time = 0;
     float flow = 0;
@@ -162,6 +165,10 @@ class Storage {
     Extent ExtentOf(SeriesColumn c) const;
     // The times are all finite and never decrease (what a binary search needs).
     bool TimeNonDecreasing() const;
+    // The statistics' pass over every sample, kept with the record by the statistics: none
+    // once samples were added or the filter changed since it was kept.
+    std::shared_ptr<const SampleSummary> KeptSummary() const;
+    void KeepSummary(std::shared_ptr<const SampleSummary> summary) const;
 
   private:
     struct Measured {
@@ -181,6 +188,8 @@ class Storage {
         mutable std::size_t extentCovers[4] = {};
         mutable std::size_t orderCovers = 0;
         mutable bool nonDecreasing = true;
+        mutable std::shared_ptr<const SampleSummary> summary;
+        mutable std::size_t summaryCovers = 0;
     };
 
     static const Columns& NoColumns();

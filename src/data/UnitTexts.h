@@ -3,6 +3,10 @@
 // Every unit label the views show, in one place. Flow unit 1 is litres, anything else US
 // gallons; pressure 'p' is psi. The spreadsheet tests for 'b' (other characters read as psi),
 // the plot tests for 'p' (other characters read as bar).
+// The factors between the meter's units, written once for every conversion.
+inline constexpr double kLitresPerGallon = 3.785411784;
+inline constexpr double kPsiPerBar = 14.504; // the meter's own factor
+
 struct FlowUnitTexts {
     const char* flowAxisTitle;   // plot left axis, flow view
     const char* volumeAxisTitle; // plot left axis, volume view

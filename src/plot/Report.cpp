@@ -9,8 +9,8 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include "analysis/ReportStatistics.h"
 #include "data/AtomicFile.h"
-#include "data/ReportStatistics.h"
 #include "data/TextEncoding.h"
 #include "plot/PlotView.h"
 #include "plot/mpCanvas.h"

@@ -18,6 +18,15 @@ cd "$dir" || exit 1
     done
 } > job.kvo
 printf '430000\r\n2\r\nPump A\r\n' > damaged.kvo
+# A title that would drive the terminal, in a record of 1,000,000 s (two samples 500,000 s apart).
+{
+    printf '430000\r\n1\r\nRed \033[31mtitle\033]0;owned\007\r\n1/1/2020 0:00:00\r\n\r\n0\r\n'
+    printf '500000000\r\n98\r\n1\r\n0\r\n2\r\n'
+    printf '0.000000 1.000000 1.000000 0.000000\r\n500000.000000 1.000000 1.000000 1.000000\r\n'
+} > long.kvo
+ln -s job.kvo link.kvo
+# A pipe stands in for a device node: the same refusal, and nothing real is at stake.
+mkfifo pipe
 mkdir locked
 chmod 555 locked
 locked=locked
@@ -64,7 +73,35 @@ check 1 ''                   "$unreadable"                 ''       u.csv -- --e
 check 1 ''                   'Cannot write'                ''       "$locked/all.csv" -- --export-csv job.kvo "$locked/all.csv"
 check 1 ''                   'Cannot write'                ''       "$locked/r.pdf" -- --export-report job.kvo "$locked/r.pdf"
 check 2 ''                   'Usage'                       ''       ''  -- --export-csv job.kvo
+check 0 '277:46:40'          ''                            ''       ''  -- --summary long.kvo
+# An output that is the input, also through a link, or that is no regular file, is refused.
+sum=$(cksum < job.kvo)
+for option in --export-csv --export-report; do
+    for output in job.kvo link.kvo pipe; do
+        check 1 ''           "$output"                     ''       ''  -- $option job.kvo $output
+    done
+done
+[ "$(cksum < job.kvo)" = "$sum" ] || { echo "FAIL job.kvo changed"; failures=$((failures + 1)); }
+[ -p pipe ] || { echo "FAIL the pipe was replaced"; failures=$((failures + 1)); }
 check 2 ''                   'unknown option'              ''       ''  -- --bogus
+
+# Titles reach the terminal with their control characters escaped.
+env -u DISPLAY "$dls" --summary long.kvo > stdout
+if grep -q $'\033' stdout || ! grep -qF 'Red \x1B[31mtitle\x1B]0;owned\x07' stdout; then
+    echo "FAIL control characters of a title reach the terminal"; failures=$((failures + 1))
+fi
+# Output that cannot be written is a failure with a message.
+if [ -w /dev/full ]; then
+    for args in "--summary job.kvo" --version --help; do
+        env -u DISPLAY "$dls" $args > /dev/full 2> stderr
+        status=$?
+        if [ "$status" -ne 1 ] || ! grep -q 'standard output' stderr; then
+            echo "FAIL dls $args > /dev/full: status $status"; failures=$((failures + 1))
+        else
+            echo "ok   dls $args > /dev/full"
+        fi
+    done
+fi
 
 # What the files hold: every sample in the CSV, one page per record in the report.
 [ "$(grep -c $'\r$' all.csv)" -eq 7 ] || { echo "FAIL all.csv rows"; failures=$((failures + 1)); }

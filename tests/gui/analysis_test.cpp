@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
 
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
+#include "analysis/ReportStatistics.h"
+#include "analysis/Span.h"
 #include "app/StatisticsDialog.h"
+#include "cli/Commands.h"
 #include "plot/PlotMath.h"
 #include "plot/mpAnalysisLayers.h"
 #include "plot/mpWindow.h"
@@ -109,6 +114,48 @@ TEST_F(AnalysisTest, StatisticsDialogShowsSelectedRecordTableAndTotals) {
     EXPECT_EQ(text.rfind("\xEF\xBB\xBFTitle,Start,", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_NE(text.find("\r\nGarden,12/05/2009 9:03:41,120.0,120,0,6.00,G,"), std::string::npos);
+}
+
+TEST_F(AnalysisTest, ReportSummaryWindowAndSpanAgreeOnAFilteredRecord) {
+    // A spike the filter smooths away: the measured peak is 50, the smoothed one far less.
+    Storage record = Event("Spike", 1, 1, 10, 30);
+    Storage spiked("12/05/2009 9:03:41", 1000, 1, false);
+    spiked.SetPressureUnit('b');
+    for (std::size_t k = 0; k < record.GetSampleCount(); ++k) {
+        const Sample v = record.GetSample(k);
+        spiked.AddSample(v.time, k == 15 ? 50.0f : v.flow, k == 15 ? 9.0f : v.pressure, v.volume);
+    }
+    spiked.ApplyFilter(true, 3);
+    ASSERT_LT(spiked.Flow()[15], 49.0f);
+
+    std::map<std::string, std::string> report;
+    for (const ReportItem& item : ReportStatistics(spiked))
+        report[item.label] = item.value;
+    const std::string summary = FormatSummary({spiked});
+    StatisticsDialog window(frame, {spiked}, 0);
+    const SpanStatistics span = ComputeSpanStatistics(spiked, -1e9, 1e9);
+    const struct {
+        Statistic which;
+        const char* label;
+        std::optional<double> spanValue;
+    } shown[] = {
+        {Statistic::Volume, "Volume", span.volume},
+        {Statistic::PeakFlow, "Peak flow", span.peakFlow},
+        {Statistic::MinPressure, "Minimum pressure", span.minPressure},
+        {Statistic::MaxPressure, "Maximum pressure", span.maxPressure},
+    };
+    for (const auto& s : shown) {
+        const auto index =
+            std::find(std::begin(kAllStatistics), std::end(kAllStatistics), s.which) -
+            std::begin(kAllStatistics);
+        const std::string inWindow = window.SelectedValues()[index]->GetLabel().utf8_string();
+        EXPECT_EQ(report[s.label], inWindow) << s.label;
+        EXPECT_NE(summary.find(inWindow), std::string::npos) << s.label << "\n" << summary;
+        ASSERT_TRUE(s.spanValue.has_value()) << s.label;
+        EXPECT_EQ(inWindow.substr(0, inWindow.find(' ')), FixedText(*s.spanValue, 2)) << s.label;
+    }
+    EXPECT_EQ(report["Peak flow"], "50.00 L/min");
+    window.Destroy();
 }
 
 TEST_F(AnalysisTest, SpanTakenWithShiftStaysOnTheDataAndClears) {

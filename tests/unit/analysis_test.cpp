@@ -8,6 +8,7 @@
 
 #include "analysis/Compare.h"
 #include "analysis/EventStatistics.h"
+#include "analysis/SampleSummary.h"
 #include "analysis/Span.h"
 
 namespace {
@@ -120,6 +121,26 @@ TEST(EventStatistics, NeverFlowingAndNoPressureStayEmpty) {
     EXPECT_EQ(FormatStatistic(s, Statistic::MinFlowWhileFlowing), "-");
     EXPECT_EQ(FormatStatistic(s, Statistic::MeanPressure), "-");
     EXPECT_EQ(FormatStatistic(s, Statistic::PeakFlow), "0.00 L/min");
+}
+
+TEST(EventStatistics, KeptWithTheRecordUntilSamplesOrFilterChange) {
+    Storage r = Record(1000, 1, 'p', {{1, 4, 1, 0.1f}, {2, 8, 2, 0.2f}, {3, 2, 3, 0.3f}});
+    EXPECT_EQ(r.KeptSummary(), nullptr);
+    EXPECT_EQ(*ComputeStatistics(r).peakFlow, 8.0);
+    const auto kept = r.KeptSummary();
+    ASSERT_NE(kept, nullptr);
+    ComputeStatistics(r);
+    EXPECT_EQ(r.KeptSummary(), kept) << "asked again, nothing is recomputed";
+    EXPECT_EQ(Storage(r).KeptSummary(), kept) << "a copy keeps them";
+
+    r.AddSample(4, 20, 1, 0.6f);
+    EXPECT_EQ(r.KeptSummary(), nullptr);
+    EXPECT_EQ(*ComputeStatistics(r).peakFlow, 20.0);
+    r.ApplyFilter(true, 1);
+    EXPECT_EQ(r.KeptSummary(), nullptr);
+    const EventStatistics filtered = ComputeStatistics(r);
+    EXPECT_EQ(*filtered.peakFlow, 20.0) << "of the measured samples";
+    EXPECT_EQ(*filtered.volume, 0.6f);
 }
 
 TEST(EventStatistics, TotalsAndSorting) {

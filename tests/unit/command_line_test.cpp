@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "data/CommandLine.h"
-#include "data/ReportStatistics.h"
+#include "cli/Commands.h"
+#include "analysis/ReportStatistics.h"
 #include "data/WorkspaceFile.h"
 #include "plot/Report.h"
 
@@ -53,6 +54,54 @@ TEST(CommandLine, Parsing) {
     }
 }
 
+TEST(CommandLine, OptionsWithValuesBelongToTheirCommand) {
+    const Command curve{K::Summary,
+                        "--curve",
+                        nullptr,
+                        {{"FILE.kvo"}},
+                        {{"--record", "N", "the record"}, {"--residual", "P", "the residual"}},
+                        "a curve",
+                        nullptr};
+    const Command plain{K::Version, "--plain", nullptr, {}, {}, "plain", nullptr};
+    const std::vector<const Command*> commands = {&curve, &plain};
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> options;
+        const char* error; // part of the message, nullptr when the arguments are good
+    } cases[] = {
+        {{"--curve", "a.kvo", "--record", "3"}, {{"--record", "3"}}, nullptr},
+        {{"--record=2", "--residual", "-0.5", "--curve", "a.kvo"},
+         {{"--record", "2"}, {"--residual", "-0.5"}},
+         nullptr},
+        {{"--curve", "a.kvo", "--record"}, {}, "needs a value (N)"},
+        {{"--curve", "a.kvo", "--record", "1", "--record", "2"}, {}, "twice"},
+        {{"--record", "1", "a.kvo"}, {}, "goes with --curve"},
+        {{"--plain", "--record", "1"}, {}, "does not go with --plain"},
+        {{"--plain=1"}, {}, "takes no value"},
+        {{"--curve", "--record", "1"}, {}, "takes one file"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = ParseCommandLine(c.args, commands);
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        if (c.error) {
+            EXPECT_EQ(parsed.kind, K::BadArguments) << joined;
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << joined << parsed.error;
+            continue;
+        }
+        ASSERT_EQ(parsed.command, &curve) << joined << parsed.error;
+        EXPECT_EQ(parsed.input, "a.kvo");
+        EXPECT_EQ(parsed.options, c.options) << joined;
+    }
+    EXPECT_EQ(ParseCommandLine({"--curve", "a.kvo", "--record", "7"}, commands).Option("--record"),
+              "7");
+    const std::string usage = UsageText(commands);
+    EXPECT_NE(usage.find("dls --curve FILE.kvo [--record N] [--residual P]\n"), std::string::npos)
+        << usage;
+    EXPECT_NE(usage.find("    --record N    the record\n"), std::string::npos) << usage;
+}
+
 Storage Recording(const std::string& title, float peak) {
     Storage r("12/05/2009 9:03:41", 1000, 1, false);
     r.SetTitle(title);
@@ -82,6 +131,53 @@ TEST(ReportStatistics, ValuesWithUnitsAndDashesWithoutSamples) {
     EXPECT_EQ(none[1].value, "0.00 G");
     EXPECT_EQ(none[2].value, "-");
     EXPECT_EQ(none[4].value, "-");
+}
+
+TEST(ReportStatistics, DurationsCountHoursOnPastADay) {
+    struct Case {
+        int interval, samples;
+        const char* text;
+    } cases[] = {
+        {1000, 3, "00:03"},
+        {1000, 3600, "01:00:00"},
+        {43200000, 2, "24:00:00"},
+        {500000000, 2, "277:46:40"},
+    };
+    for (const Case& c : cases) {
+        Storage r("1/1/2020 0:00:00", c.interval, 1, false);
+        for (int k = 0; k < c.samples; ++k)
+            r.AddSample(static_cast<float>(k), 1.0f, 1.0f, static_cast<float>(k));
+        EXPECT_EQ(ReportStatistics(r)[0].value, c.text);
+        EXPECT_NE(FormatSummary({r}).find(std::string("  ") + c.text + "  "), std::string::npos)
+            << c.text;
+    }
+}
+
+TEST(ReportStatistics, SummaryShowsControlCharactersEscaped) {
+    struct Case {
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {"\x1b]0;owned\x07Pump", "\\x1B]0;owned\\x07Pump"},
+        {"tab\there\x7f", "tab\\x09here\\x7F"},
+        {"csi \xc2\x9b"
+         "31m",
+         "csi \\x9B31m"},               // U+009B in UTF-8
+        {"Z\xfcrich \x9b", "Zürich ›"}, // Windows-1252 bytes are characters, not controls
+    };
+    for (const Case& c : cases) {
+        Storage r = Recording(c.title, 1.0f);
+        const std::string text = FormatSummary({r});
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            EXPECT_TRUE(byte >= 0x20 || byte == '\n') << c.shown;
+            EXPECT_NE(byte, 0x7F);
+            const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                            static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            EXPECT_FALSE(c1) << c.shown;
+        }
+    }
 }
 
 TEST(ReportStatistics, SummaryIsATableWithOneRowPerRecord) {
@@ -160,6 +256,39 @@ TEST_F(RunCommandTest, EachCommandAndItsFailures) {
 
     EXPECT_EQ(Run({"--export-csv", workspace}), 2);
     EXPECT_NE(err.str().find("Usage"), std::string::npos);
+}
+
+TEST_F(RunCommandTest, AnOutputThatIsAnInputIsRefused) {
+    std::ifstream before(workspace, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(before)), {});
+    ASSERT_EQ(symlink(workspace.c_str(), (dir + "/link.pdf").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe.csv").c_str(), 0600), 0);
+    const std::vector<std::string> outputs = {workspace, dir + "/link.pdf", dir + "/pipe.csv"};
+    for (const char* option : {"--export-csv", "--export-report"}) {
+        for (const std::string& output : outputs) {
+            reported = 0;
+            EXPECT_EQ(Run({option, workspace, output}), 1) << option << " " << output;
+            EXPECT_NE(err.str().find(output), std::string::npos) << err.str();
+            EXPECT_EQ(reported, 0u) << "nothing was drawn for " << output;
+        }
+    }
+    std::ifstream after(workspace, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), content);
+}
+
+TEST(RunCommand, AFailedStandardOutputFails) {
+    // A stream whose every write fails, as standard output on a full disk.
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    for (const char* option : {"--version", "--help"}) {
+        out.clear();
+        err.str("");
+        EXPECT_EQ(RunCommand(ParseCommandLine({option}), "4.5.0", nullptr, out, err), 1) << option;
+        EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
+    }
 }
 
 TEST(WrapText, LinesFitTheWidthAndLongWordsAreSplit) {

@@ -63,9 +63,16 @@ TEST(Config, OnlyARegularFileIsReadAndOnlyItsStart) {
         LoadConfig(wxString::FromUTF8(c.path));
         EXPECT_EQ(CurrentConfig(), c.loaded) << c.path;
     }
+    // Saving at exit neither waits on a pipe nor replaces it (or a device node behind a link,
+    // for which a pipe stands in here): the settings are not saved.
     ApplyConfig(custom);
-    EXPECT_TRUE(SaveConfig(wxString::FromUTF8(fifo)));
-    EXPECT_EQ(ReadConfigText(fifo), std::optional<std::string>("0\n112\n1027\n0\n"));
+    const std::string fifoLink = dir + "/fifolink.ini";
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    for (const std::string& path : {fifo, fifoLink}) {
+        EXPECT_FALSE(SaveConfig(wxString::FromUTF8(path))) << path;
+        struct stat st {};
+        EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << path;
+    }
     ApplyConfig(ConfigValues{});
     std::filesystem::remove_all(dir);
 }

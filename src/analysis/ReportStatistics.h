@@ -12,13 +12,10 @@ struct ReportItem {
 };
 
 // The statistics a report shows for a record: duration, volume, peak flow, minimum and maximum
-// pressure, with their units. The one place reports and the summary take them from.
+// pressure, with their units. Taken from the event statistics, so the report, the summary and
+// the statistics window show the same numbers (of the measured samples of a filtered record).
 std::vector<ReportItem> ReportStatistics(const Storage& record);
 
 // What a report tells about a record besides its title and notes: start, meter serial number
 // and pressure calibration.
 std::vector<ReportItem> ReportDetails(const Storage& record);
-
-// The statistics of every record as a text table, one row per record with a header row,
-// columns padded with blanks, lines ending in a line feed.
-std::string FormatSummary(const std::vector<Storage>& records);
