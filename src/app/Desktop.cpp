@@ -1,9 +1,12 @@
 #include "app/Desktop.h"
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include "app/MainFrame.h"
+#include "app/WxText.h"
+#include "data/CsvExport.h"
 #include "images/Images.h"
 
 wxString GroupedCount(uint64_t n) {
@@ -20,6 +23,10 @@ wxString SavedText(const wxString& path) {
 wxString ExportedText(uint64_t samples, const wxString& path) {
     return wxString::Format("Exported %s %s to %s", GroupedCount(samples),
                             samples == 1 ? "sample" : "samples", wxFileName(path).GetFullName());
+}
+
+wxString CompletedCsvPath(const wxFileDialog& dialog) {
+    return FromPath(CsvCompletePath(ToPath(dialog.GetPath())));
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/aboutdlg.h>
 #include <wx/string.h>
+
+class wxFileDialog;
 
 // What the status bar says once a file operation has finished.
 
@@ -18,3 +21,23 @@ wxString ExportedText(uint64_t samples, const wxString& path);
 wxAboutDialogInfo DlsAboutInfo();
 // The user guide's HTML file as installed or as a build tree has it; empty when there is none.
 wxString UserGuideFile();
+
+// A save dialog's choice as the file to write: the chosen path completed with its extension.
+using CompletePath = std::function<wxString(const wxFileDialog& dialog)>;
+// The CSV exports' rule: ".csv" is added unless the name holds it already.
+wxString CompletedCsvPath(const wxFileDialog& dialog);
+
+// What a window that saves an export needs from the main window.
+class SaveDialogs {
+  public:
+    // Shows a save dialog (made without wxFD_OVERWRITE_PROMPT) in the usual folder and returns
+    // the completed path to write, or "" when the user cancelled. A file already there under
+    // the completed name is replaced only when the user says so, and an output that is the
+    // open workspace file is refused; either shows the dialog again.
+    virtual wxString ChooseSavePath(wxFileDialog& dialog, const CompletePath& complete) = 0;
+    // Says what a finished save or export wrote.
+    virtual void ReportDone(const wxString& what) = 0;
+
+  protected:
+    ~SaveDialogs() = default;
+};

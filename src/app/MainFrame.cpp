@@ -471,6 +471,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
             return;
         }
     }
+    // The meter stops logging with the window, and the records go with their journals: the
+    // user gave them up, or they are saved, or only this window's undo could bring them back.
+    if (IsCapturing()) EndCapture(true);
+    m_live->DiscardJournals();
     event.Skip();
 }
 

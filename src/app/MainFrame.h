@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "data/Storage.h"
+#include "app/Desktop.h"
 #include "app/Version.h"
 #include "data/Workspace.h"
 
@@ -31,6 +32,7 @@ class mpFXYVectorVorn;
 class mpInfoLegend;
 class VornUSB;
 class LiveSession;
+struct RecoveredJournal;
 
 // Window identifiers of the main window's commands.
 enum CommandId {
@@ -92,7 +94,7 @@ enum CommandId {
 // undo) and the meter's live session; its handlers, in the MainFrame*.cpp files beside this one,
 // call the layers below and show what they return. Controls and plot layers are public so that
 // tests can read them; state lives in the model, which tests reach through Model().
-class MainFrame : public wxFrame, private WorkspaceListener {
+class MainFrame : public wxFrame, public SaveDialogs, private WorkspaceListener {
   public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
@@ -115,7 +117,7 @@ class MainFrame : public wxFrame, private WorkspaceListener {
     void StopLiveCapture(wxCommandEvent& event);
     void LiveCaptureTick(wxTimerEvent& event);
     bool IsCapturing() const;
-    // At start-up: offers the journal of a live capture that was not saved as a record.
+    // At start-up: offers the live captures that were not saved (their journals) as records.
     void OfferLiveRestore();
     void DownloadAll(wxCommandEvent& event);
     void ClearDeviceMemory(wxCommandEvent& event);
@@ -129,7 +131,7 @@ class MainFrame : public wxFrame, private WorkspaceListener {
     // the save did not happen.
     bool ConfirmReplaceRecords();
     // The workspace takes these records (a capture among the old ones stops first); none is
-    // current.
+    // current. Without a file name they are untitled, and so is the window.
     void ReplaceRecords(std::vector<Storage> records, bool saved = false,
                         const std::string& fileName = {});
     long CurrentRow() const; // the focused row, -1 when none
@@ -176,12 +178,14 @@ class MainFrame : public wxFrame, private WorkspaceListener {
 
     // --- app/MainFrameDesktop.cpp: file dialogs' folder, status texts, About, user guide ---
     // Every file dialog opens through this: in DialogFolder(), and a confirmed choice's folder
-    // becomes the last folder used.
+    // becomes the last folder used. Save dialogs go through ChooseSavePath, which calls it.
     int ShowFileDialog(wxFileDialog& dialog);
+    // An export's save dialog (see SaveDialogs): never written over the open workspace.
+    wxString ChooseSavePath(wxFileDialog& dialog, const CompletePath& complete) override;
     // The open workspace's folder, else the last folder used this session, else Documents.
     wxString DialogFolder() const;
     // Says in the status bar what a finished save, export, report or erase did.
-    void ReportDone(const wxString& what);
+    void ReportDone(const wxString& what) override;
     void ShowAbout(wxCommandEvent& event);
     void ShowUserGuide(wxCommandEvent& event);
     wxString m_lastFolder;
@@ -290,6 +294,8 @@ class MainFrame : public wxFrame, private WorkspaceListener {
     bool ExactlyOneSelected() const;
     void EditCurrentText(bool title);
     void DeleteCurrentRecord();
+    // The save dialogs' common path; isExport: refuse the open workspace file as the output.
+    wxString AskSavePath(wxFileDialog& dialog, const CompletePath& complete, bool isExport);
     bool SaveWorkspaceTo(const wxString& path);
     bool SaveWorkspaceNow();
     bool SaveUnderNewName();
@@ -300,6 +306,9 @@ class MainFrame : public wxFrame, private WorkspaceListener {
     void ShowCaptureIdle();
     // A capture whose record goes (deleted, or all records replaced) stops and says why.
     void StopCaptureForLostRecord(const wxString& why);
+    // The start-up offer of one capture, and the user's own pick among several.
+    void OfferOneRecording(RecoveredJournal& found);
+    void ChooseRecordings(std::vector<RecoveredJournal>& found);
     // Empties the plot; the readouts return to their start-up values.
     void ClearPlot();
     void ResetReadouts();

@@ -84,9 +84,12 @@ void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {
 
 bool MainFrame::SaveUnderNewName() {
     wxFileDialog dialog(this, "Save Workspace dialog", "", "", "DLS files (*.kvo)|*.kvo||",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (ShowFileDialog(dialog) != wxID_OK) return false;
-    const wxString path = FromPath(WorkspaceCompletePath(ToPath(dialog.GetPath())));
+                        wxFD_SAVE);
+    const wxString path = AskSavePath(
+        dialog,
+        [](const wxFileDialog& d) { return FromPath(WorkspaceCompletePath(ToPath(d.GetPath()))); },
+        false);
+    if (path.empty()) return false;
     // The name is taken only once the file is written, so a failed save leaves the window
     // pointing at the file that still holds the last saved workspace.
     if (!SaveWorkspaceTo(path)) return false;
@@ -100,9 +103,10 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     const Storage& record = m_workspace.Records()[static_cast<size_t>(row)];
     wxFileDialog dialog(this, "Excel Export", "",
                         FromPath(CsvDefaultFileName(record.GetStartDateTime())),
-                        "Excel files (*.csv)|*.csv||", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (ShowFileDialog(dialog) != wxID_OK) return;
-    const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
+                        "Excel files (*.csv)|*.csv||", wxFD_SAVE);
+    const wxString chosen = ChooseSavePath(dialog, CompletedCsvPath);
+    if (chosen.empty()) return;
+    const std::string path = ToPath(chosen);
     std::string error;
     if (!WriteCsvFile(path, record, &error)) {
         wxLogInfo("%s", wxString::FromUTF8(error));

@@ -92,14 +92,17 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
     const wxBitmap bitmap = m_plot->CaptureBitmap();
     wxFileDialog dialog(this, "Save Image as..", "", "",
                         "Image Files (*.bmp)|*.bmp|PNG Image (*.png)|*.png|SVG Image (*.svg)|*.svg",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    if (ShowFileDialog(dialog) != wxID_OK) return;
-    wxFileName name(dialog.GetPath());
-    const ImageFormat format = ImageFormatFor(name, dialog.GetFilterIndex());
+                        wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     // A name typed without an extension gets the chosen format's, so other programs open it.
-    if (!name.HasExt()) name.SetExt(kImageExtensions[static_cast<int>(format)]);
-    const wxString path = name.GetFullPath();
+    const wxString path = ChooseSavePath(dialog, [](const wxFileDialog& d) {
+        wxFileName name(d.GetPath());
+        if (!name.HasExt())
+            name.SetExt(
+                kImageExtensions[static_cast<int>(ImageFormatFor(name, d.GetFilterIndex()))]);
+        return name.GetFullPath();
+    });
+    if (path.empty()) return;
+    const ImageFormat format = ImageFormatFor(wxFileName(path), dialog.GetFilterIndex());
 
     // The image is made in memory and written with every write checked: the toolkit's image
     // writers do not all report a file that could not be written.

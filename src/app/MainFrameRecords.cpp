@@ -74,6 +74,8 @@ void MainFrame::ReplaceRecords(std::vector<Storage> records, bool saved,
     StopCaptureForLostRecord(
         "The live capture was stopped: the workspace's records were replaced.");
     m_workspace.Replace(std::move(records), saved, fileName);
+    // Records that come from no file (a download) are saved under a name the user gives.
+    if (fileName.empty()) SetTitle("Untitled");
 }
 
 void MainFrame::OnListItemSelected(wxListEvent&) {

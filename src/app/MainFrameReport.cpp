@@ -6,10 +6,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "app/Desktop.h"
 #include "app/MainFrame.h"
 #include "app/WxText.h"
 #include "data/AllRecordsCsv.h"
-#include "data/CsvExport.h"
 #include "plot/Report.h"
 #include "plot/mpLayers.h"
 
@@ -76,9 +76,11 @@ void MainFrame::ExportReport(wxCommandEvent&) {
     AllRecordsChoice choice(selected < 0);
     wxFileDialog dialog(this, "Export Report", "",
                         WorkspaceStem(FromPath(m_workspace.FileName())) + ".pdf",
-                        "PDF files (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        "PDF files (*.pdf)|*.pdf", wxFD_SAVE);
     dialog.SetCustomizeHook(choice);
-    if (dialog.ShowModal() != wxID_OK) return;
+    const wxString path = ChooseSavePath(
+        dialog, [](const wxFileDialog& d) { return WithExtension(d.GetPath(), "pdf"); });
+    if (path.empty()) return;
 
     std::vector<const Storage*> pages;
     if (choice.All() || selected < 0) {
@@ -92,21 +94,28 @@ void MainFrame::ExportReport(wxCommandEvent&) {
                               : wxFileName(FromPath(m_workspace.FileName())).GetFullName();
     std::string error;
     wxBusyCursor busy;
-    if (!WriteReportPdf(ToPath(WithExtension(dialog.GetPath(), "pdf")), pages, ToPath(name),
-                        ReportStyle(), &error))
+    if (!WriteReportPdf(ToPath(path), pages, ToPath(name), ReportStyle(), &error))
         wxLogError("%s", wxString::FromUTF8(error));
+    else
+        ReportDone(SavedText(path));
 }
 
 void MainFrame::ExportAllCsv(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export All Records", "",
                         WorkspaceStem(FromPath(m_workspace.FileName())) + ".csv",
-                        "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
-    const std::string path = CsvCompletePath(ToPath(dialog.GetPath()));
+                        "CSV files (*.csv)|*.csv", wxFD_SAVE);
+    const wxString path = ChooseSavePath(dialog, CompletedCsvPath);
+    if (path.empty()) return;
     std::string error;
     wxBusyCursor busy;
-    if (!WriteAllRecordsCsvFile(path, Records(), &error))
+    if (!WriteAllRecordsCsvFile(ToPath(path), Records(), &error)) {
         wxLogError("%s", wxString::FromUTF8(error));
+        return;
+    }
+    uint64_t samples = 0;
+    for (const Storage& record : Records())
+        samples += record.GetSampleCount();
+    ReportDone(ExportedText(samples, path));
 }
 
 void MainFrame::OpenFromCommandLine(const std::string& path) {

@@ -11,8 +11,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "app/Desktop.h"
 #include "app/WxText.h"
-#include "data/CsvExport.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ class StatisticsTable : public wxListView {
 } // namespace
 
 StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records,
-                                   int selected)
+                                   int selected, SaveDialogs& saves)
     : wxDialog(parent, wxID_ANY, "Event Statistics", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_stats(ComputeStatisticsTable(records)), m_order(m_stats.size()) {
+      m_saves(saves), m_stats(ComputeStatisticsTable(records)), m_order(m_stats.size()) {
     std::iota(m_order.begin(), m_order.end(), size_t{0});
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -146,11 +146,13 @@ bool StatisticsDialog::ExportTo(const wxString& path, wxString* error) {
 
 void StatisticsDialog::OnExport(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export Statistics", "", "statistics.csv", "CSV files (*.csv)|*.csv",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
-    const wxString path = FromPath(CsvCompletePath(ToPath(dialog.GetPath())));
+                        wxFD_SAVE);
+    const wxString path = m_saves.ChooseSavePath(dialog, CompletedCsvPath);
+    if (path.empty()) return;
     wxString error;
     if (!ExportTo(path, &error))
         wxMessageBox("Cannot write the statistics file: " + error, "Message", wxOK | wxICON_ERROR,
                      this);
+    else
+        m_saves.ReportDone(SavedText(path));
 }

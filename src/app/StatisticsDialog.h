@@ -10,13 +10,16 @@
 #include "data/Storage.h"
 
 class wxStaticText;
+class SaveDialogs;
 
 // "Event Statistics": the statistics of one record, then a table of every record (sorted by a
 // click on a column's header) with totals, and its export as CSV.
 class StatisticsDialog : public wxDialog {
   public:
-    // selected: the record shown on its own (-1: none).
-    StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records, int selected);
+    // selected: the record shown on its own (-1: none). The export's file dialog goes through
+    // saves.
+    StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records, int selected,
+                     SaveDialogs& saves);
 
     // Writes the table to path as CSV; false with the reason when it could not.
     bool ExportTo(const wxString& path, wxString* error);
@@ -35,6 +38,7 @@ class StatisticsDialog : public wxDialog {
     void OnColumnClick(wxListEvent& event);
     void OnExport(wxCommandEvent& event);
 
+    SaveDialogs& m_saves;
     std::vector<EventStatistics> m_stats;
     std::vector<size_t> m_order;
     int m_sortColumn = -1;

@@ -125,6 +125,9 @@ class Storage {
 
     // Converts one raw meter reading (14-bit flow, 10-bit pressure) and appends it.
     void AddRawSample(int32_t rawFlow, int32_t rawPressure);
+    // Raw readings that were lost (a damaged journal): the next one's time leaves their gap,
+    // and the volume does not count them.
+    void SkipRawSamples(int32_t count) { m_addedSamples += count; }
     // Appends engineering values unchanged (workspace reader).
     void AddSample(float time, float flow, float pressure, float volume);
     // Appends n samples given as four columns (the workspace reader's batches).

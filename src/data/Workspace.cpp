@@ -27,6 +27,13 @@ int Workspace::IndexOf(RecordId id) const {
     return it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin());
 }
 
+bool Workspace::CanComeBack(RecordId id) const {
+    if (IndexOf(id) >= 0) return true;
+    const auto holds = [id](const Edit& e) { return e.kind == Edit::Delete && e.id == id; };
+    return std::any_of(m_undo.begin(), m_undo.end(), holds) ||
+           std::any_of(m_redo.begin(), m_redo.end(), holds);
+}
+
 void Workspace::Insert(int index, Storage record, RecordId id) {
     m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(m_ids.begin() + index, id);
@@ -80,7 +87,7 @@ void Workspace::Replace(std::vector<Storage> records, bool saved, const std::str
     m_current = m_live = m_marked = -1;
     m_undo.clear();
     m_redo.clear();
-    if (!fileName.empty()) m_fileName = fileName;
+    m_fileName = fileName;
     m_savedAt = saved ? 0 : -1;
     Notify({.rows = true, .current = true, .saved = wasSaved != IsSaved(), .history = hadHistory});
 }
@@ -155,6 +162,7 @@ void Workspace::Push(Edit edit, WorkspaceChange change) {
     if (m_undo.size() > kHistoryLimit) {
         m_undo.erase(m_undo.begin());
         if (m_savedAt >= 0) --m_savedAt;
+        change.forgotten = true;
     }
     change.saved = wasSaved != IsSaved();
     change.history = true;

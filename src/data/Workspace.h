@@ -23,6 +23,8 @@ struct WorkspaceChange {
     bool data = false;    // the current record's samples or texts changed
     bool saved = false;   // the saved state changed
     bool history = false; // what undo and redo offer changed
+    // History steps were dropped: a record only they held can no longer come back.
+    bool forgotten = false;
 };
 
 class WorkspaceListener {
@@ -54,6 +56,8 @@ class Workspace {
     bool Valid(int index) const { return index >= 0 && static_cast<size_t>(index) < Count(); }
     RecordId IdAt(int index) const;
     int IndexOf(RecordId id) const; // -1 when the record is gone
+    // Whether the record is in the list or an undo or redo step can bring it back.
+    bool CanComeBack(RecordId id) const;
 
     // The current record is the highlighted row and the plotted record; -1 for none.
     int Current() const { return m_current; }
@@ -71,8 +75,9 @@ class Workspace {
 
     // ---- changes that cannot be undone ----
 
-    // All records replaced (open, download): none current, no history. saved: they are what
-    // fileName holds (empty keeps the old name).
+    // All records replaced (open, download): none current, no history. fileName is the file they
+    // came from; empty leaves the workspace untitled, so that a Save asks for a name instead of
+    // writing over the file that was open. saved: they are what fileName holds.
     void Replace(std::vector<Storage> records, bool saved, const std::string& fileName = {});
     // A record added at the end (a restored capture, a test's fixture); returns its index.
     int Append(Storage record);

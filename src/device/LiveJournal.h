@@ -8,7 +8,8 @@
 // Text: "DLS live journal 1", a line of numbers (interval, flow unit, pressure zero, scale whole
 // part, scale hundredths, pressure unit code, serial number and, optionally, when the journal
 // was created in microseconds since 1970), the start text, the title, then one "flow pressure"
-// line per sample.
+// line per sample (written zero-padded, "00123 0456", so that every sample line has one length;
+// older journals have lines without the padding).
 //
 // JournalStore (device/JournalStore.h) keeps one such file per capture; LiveJournal below is
 // the older single-file writer.
@@ -48,9 +49,11 @@ std::optional<Storage> ReadLiveJournal(const std::string& path, std::string* err
 std::string JournalHeader(const Storage& record, int64_t createdMicros);
 std::string JournalSampleLines(std::span<const RawSample> samples);
 
-// Reads journal text as it comes, in pieces of any size. Samples are taken up to the first
-// line that does not read; what follows it counts as damaged. A last line without its line end
-// was cut by a crash and is left out without counting as damage.
+// Reads journal text as it comes, in pieces of any size. A sample line that does not read
+// (a crash's hole of NUL bytes, a scribbled line) is damage: it is skipped, and reading goes on
+// at the next sample line that does; the samples after it keep their times, so the record shows
+// the gap. Lines may end in CR LF. A last line without its line end was cut by a crash and is
+// left out without counting as damage.
 class JournalParser {
   public:
     void Feed(std::string_view bytes);
@@ -62,21 +65,38 @@ class JournalParser {
     Storage TakeRecord() { return std::move(*m_record); }
     bool Unreadable() const { return m_unreadable; }
     bool Damaged() const { return m_damaged; }
-    // Why the journal is unreadable or damaged.
+    // Samples lost to damage: counted from the damaged bytes, since the program writes every
+    // sample line at the same length.
+    size_t Skipped() const { return m_skipped; }
+    // Why the journal is unreadable, or where its damage begins.
     const std::string& Problem() const { return m_problem; }
     int64_t CreatedMicros() const { return m_created; }
     // Whether more text could still change the result.
-    bool Done() const { return m_unreadable || m_damaged; }
+    bool Done() const { return m_unreadable; }
 
   private:
-    void Line(std::string_view line);
-    void Fail(std::string why, bool header);
+    // A whole line without its line end; bytes counts what it took in the file.
+    void Line(std::string_view line, size_t bytes);
+    void Damage(size_t lineNumber, size_t bytes);
+    // A sample line that does not read; the sample it may still end with is taken.
+    void DamagedLine(size_t lineNumber, size_t bytes);
+    // A sample that read, after the gap the damage before it left.
+    void Take(RawSample sample, size_t bytes);
+    // The samples the damaged bytes since the last good line held, lines being this long.
+    size_t Lost(size_t lineBytes) const;
+    void Fail(std::string why);
 
     std::string m_partial;
+    size_t m_partialBytes = 0; // the line being read, also past kMaxLine (not kept then)
+    bool m_partialNul = false;
+    std::string m_afterNul; // the line's bytes after its last NUL, while they are few
     size_t m_line = 0;
     std::string m_numbers, m_start;
     std::optional<Storage> m_record;
     int64_t m_created = 0;
     bool m_unreadable = false, m_damaged = false;
+    size_t m_damagedBytes = 0; // since the last sample line that read
+    size_t m_lineBytes = 0;    // of the last sample line that read
+    size_t m_skipped = 0;
     std::string m_problem;
 };

@@ -1,5 +1,7 @@
 #include "device/LiveSession.h"
 
+#include <unordered_set>
+
 LiveSession::LiveSession(VornUSB& link, Workspace& workspace, std::string journalFolder)
     : m_link(link), m_workspace(workspace), m_store(std::move(journalFolder)) {
     m_workspace.AddListener(this);
@@ -92,15 +94,28 @@ void LiveSession::OnWorkspaceChanged(const WorkspaceChange& change) {
         EndCapture();
         MeterWorkflow(m_link).StopLogging();
     }
-    if (!change.rows && !change.saved) return;
+    if (!change.rows && !change.saved && !change.forgotten) return;
+    std::unordered_set<RecordId> listed; // many restored captures: one pass over the list
+    for (int i = 0; i < static_cast<int>(m_workspace.Count()); ++i)
+        listed.insert(m_workspace.IdAt(i));
+    const bool saved = m_workspace.IsSaved();
     std::vector<RecordId> done;
     for (const Journal& j : m_journals) {
         if (j.id == m_liveId) continue;
-        // Its samples are in the file now, or the user deleted the record.
-        if (m_workspace.IsSaved() || m_workspace.IndexOf(j.id) < 0) done.push_back(j.id);
+        // Its samples are in the file now, or nothing can bring the record back. A deleted
+        // record that Undo can restore keeps its journal, saved workspace or not.
+        const bool isListed = listed.contains(j.id);
+        if ((isListed && saved) || (!isListed && !m_workspace.CanComeBack(j.id)))
+            done.push_back(j.id);
     }
     for (RecordId id : done)
         DropJournal(id);
+}
+
+void LiveSession::DiscardJournals() {
+    for (Journal& j : m_journals)
+        if (j.file) j.file->Remove();
+    m_journals.clear();
 }
 
 void LiveSession::Adopt(RecoveredJournal found) {

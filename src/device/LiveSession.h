@@ -3,7 +3,8 @@
 // A live capture without a window: the meter's logging, the live record in the workspace and
 // the journals that keep unsaved captures safe on disk. Every tick writes the journal first,
 // then appends to the record, then the workspace tells its views. Each journal belongs to one
-// record (by its id) and goes when that record is saved, deleted or declined.
+// record (by its id) and goes when that record is saved, declined, or can no longer come back
+// (out of the list and out of the undo history).
 
 #include <ctime>
 #include <memory>
@@ -48,13 +49,18 @@ class LiveSession : private WorkspaceListener {
     int LiveIndex() const { return m_workspace.IndexOf(m_liveId); }
 
     // ---- captures that were never saved, found at start-up ----
-    // Every journal no running instance holds, oldest first; each readable one is now held by
-    // this session's store until it is adopted or declined.
+    // Every journal no running instance holds, oldest first; each readable one is this session's
+    // until it is adopted or declined, or its RecoveredJournal goes (left for the next start).
     std::vector<RecoveredJournal> FindUnsaved() { return m_store.Recover(); }
-    // The record joins the workspace and keeps its journal until it is saved or deleted.
+    const std::string& JournalFolder() const { return m_store.Folder(); }
+    // The record joins the workspace and keeps its journal until it is saved or can no longer
+    // come back.
     void Adopt(RecoveredJournal found);
     // The user does not want it back: its journal goes.
     static void Decline(RecoveredJournal& found);
+    // The window closes with its records given up: every journal of this session goes (a
+    // capture must have ended). Captures left for later are not this session's.
+    void DiscardJournals();
 
   private:
     void OnWorkspaceChanged(const WorkspaceChange& change) override;

@@ -6,12 +6,26 @@
 #include <wx/generic/aboutdlgg.h>
 #include <wx/stdpaths.h>
 
+#include <unistd.h>
+
 #include "SimMeter.h"
 #include "app/Desktop.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
+#include "app/StatisticsDialog.h"
 
 namespace {
+
+// Presses the statistics dialog's export button, then closes the dialog.
+class ExportStatistics : public wxExpectModalBase<StatisticsDialog, ExportStatistics> {
+  protected:
+    int OnInvoked(StatisticsDialog* dlg) const override {
+        wxWindow* button = wxWindow::FindWindowByLabel("Export to CSV...", dlg);
+        EXPECT_NE(button, nullptr);
+        if (button) SendCommand(dlg, button->GetId());
+        return wxID_CLOSE;
+    }
+};
 
 class DesktopTest : public FolderFrameTest {
   protected:
@@ -84,6 +98,61 @@ TEST_F(DesktopTest, TheStatusBarSaysWhatFinishedAndNothingAfterAFailure) {
     sim::Bus::Instance().Unplug(0);
     wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
     EXPECT_EQ(Status(), "");
+}
+
+TEST_F(DesktopTest, EverySaveAsksAboutTheCompletedNameAndNoExportWritesOverTheWorkspace) {
+    DialogOpensIn(ID_SAVE_WORKSPACE_AS, wxEVT_MENU, In("work"));
+    const std::string workspace = ReadFile(In("work.kvo"));
+    const struct {
+        const char* what;
+        int id;
+        wxEventType type;
+        const char* extension;
+    } cases[] = {
+        {"record CSV", ID_EXPORT_CSV, wxEVT_MENU, "csv"},
+        {"all records CSV", ID_EXPORT_ALL_CSV, wxEVT_MENU, "csv"},
+        {"report", ID_EXPORT_REPORT, wxEVT_MENU, "pdf"},
+        {"image", ID_CAPTURE, wxEVT_BUTTON, "bmp"},
+        {"statistics", ID_EVENT_STATISTICS, wxEVT_MENU, "csv"},
+        {"workspace", ID_SAVE_WORKSPACE_AS, wxEVT_MENU, "kvo"}, // last: it renames the workspace
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString taken = In("B.") + c.extension;
+        WriteFile(taken, "old");
+        // "B" typed: B.<extension> is what would be written, so that is what is asked about.
+        // No shows the dialog again, in the workspace's folder.
+        wxString question;
+        ExpectFileDialog::Seen seen;
+        ExpectFileDialog typed(In("B"));
+        wxTEST_DIALOG(SendCommand(frame, c.id, c.type), ExportStatistics().Optional(),
+                      typed.Capture(&seen), ExpectMessage(wxID_NO, &question),
+                      ExpectFileDialog(""));
+        EXPECT_EQ(seen.directory, dir);
+        EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
+        EXPECT_TRUE(question.Contains("\"B." + wxString(c.extension) + "\"")) << question;
+        EXPECT_EQ(ReadFile(taken), "old");
+        // Yes replaces it, and the status bar says what was written.
+        frame->SetStatusText("", 0);
+        wxTEST_DIALOG(SendCommand(frame, c.id, c.type), ExportStatistics().Optional(),
+                      ExpectFileDialog(In("B")), ExpectMessage(wxID_YES));
+        EXPECT_NE(ReadFile(taken), "old");
+        EXPECT_TRUE(Status().EndsWith(" B." + wxString(c.extension))) << Status();
+        if (std::string_view(c.what) == "workspace") break;
+
+        // A name that leads to the open workspace file is refused; the dialog comes again.
+        const wxString link = In("link.") + c.extension;
+        if (!wxFileName::Exists(link, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            ASSERT_EQ(symlink(In("work.kvo").fn_str(), link.fn_str()), 0);
+        }
+        wxString refusal;
+        wxTEST_DIALOG(SendCommand(frame, c.id, c.type), ExportStatistics().Optional(),
+                      ExpectFileDialog(In("link")), ExpectMessage(wxID_OK, &refusal),
+                      ExpectFileDialog(""));
+        EXPECT_FALSE(refusal.empty());
+        EXPECT_EQ(ReadFile(In("work.kvo")), workspace);
+    }
+    EXPECT_TRUE(testlog::Errors().empty());
 }
 
 TEST(DesktopTexts, CountsAreGroupedAndFilesNamedWithoutTheirFolder) {

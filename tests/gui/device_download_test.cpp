@@ -142,6 +142,25 @@ TEST_F(DownloadTest, UnsavedRecordsAreNotReplacedWithoutAsking) {
     EXPECT_EQ(frame->Records().size(), 2u);
 }
 
+TEST_F(DownloadTest, DownloadedRecordsAreUntitledSoNoSaveWritesOverTheWorkspaceThatWasOpen) {
+    Storage mine("1/01/2020 1:00:00", 1000, 1, false);
+    mine.SetTitle("Mine");
+    ASSERT_TRUE(WriteWorkspaceFile(std::string(In("A.kvo").fn_str()), {mine}, nullptr));
+    const std::string before = ReadFile(In("A.kvo"));
+    ASSERT_TRUE(frame->ReadWorkspace(In("A.kvo")));
+    frame->SetTitle("A.kvo");
+
+    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_NO));
+    ASSERT_EQ(frame->Records().size(), 2u);
+    EXPECT_EQ(frame->GetTitle(), "Untitled");
+    EXPECT_TRUE(frame->Model().FileName().empty());
+    // Save asks for a name (cancelled here), and so does "Save them first?" at the next download.
+    wxTEST_DIALOG(SendCommand(frame, ID_SAVE_WORKSPACE), ExpectFileDialog(""));
+    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), ExpectMessage(wxID_YES), ExpectFileDialog(""));
+    EXPECT_EQ(ReadFile(In("A.kvo")), before);
+    EXPECT_FALSE(frame->Model().IsSaved());
+}
+
 TEST_F(DownloadTest, ARecordingLoggedAfterTheDownloadIsNeverErased) {
     // The meter logs a third recording while the user answers the questions.
     sim::Bus::Instance().AfterDirectoryReads(1, [this](sim::Bus&, size_t) {

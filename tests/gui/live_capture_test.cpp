@@ -1,7 +1,10 @@
 // Live capture through the main window's handlers, on the simulated meter with an injected clock.
 #include "GuiTest.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
+#include <wx/choicdlg.h>
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -16,6 +19,27 @@
 #include "widgets/kwxLCD.h"
 
 namespace {
+
+// Ticks these rows of the multiple-choice dialog and answers it.
+class ExpectMultiChoice : public wxExpectModalBase<wxMultiChoiceDialog, ExpectMultiChoice> {
+  public:
+    explicit ExpectMultiChoice(std::vector<int> rows, int id = wxID_OK)
+        : m_rows(std::move(rows)), m_id(id) {}
+
+  protected:
+    int OnInvoked(wxMultiChoiceDialog* dlg) const override {
+        wxArrayInt rows;
+        for (int row : m_rows)
+            rows.Add(row);
+        dlg->SetSelections(rows);
+        dlg->TransferDataFromWindow(); // what OK does
+        return m_id;
+    }
+
+  private:
+    std::vector<int> m_rows;
+    int m_id;
+};
 
 class LiveTest : public FrameTest {
   protected:
@@ -60,6 +84,7 @@ class LiveTest : public FrameTest {
         return all;
     }
     const Storage& Live() const { return frame->Records().back(); }
+    wxString Status() const { return frame->GetStatusBar()->GetStatusText(0); }
 
     double now = 1.7e9;
     sim::Meter* meter = nullptr;
@@ -199,15 +224,11 @@ TEST_F(LiveTest, EveryUnsavedCaptureComesBackFromItsOwnJournal) {
     ASSERT_EQ(Journals().size(), 2u);
 
     Crash();
-    std::vector<wxString> questions(2);
-    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &questions[0]),
-                  ExpectMessage(wxID_YES, &questions[1]));
+    wxString question;
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question)); // Restore all
+    EXPECT_EQ(question, "2 recordings that were not saved");
     ASSERT_EQ(frame->Records().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(questions[i],
-                  wxString::Format("Restore the live recording of %s (%zu samples) that was not "
-                                   "saved?",
-                                   shown[i].GetStartDateTime(), shown[i].GetSampleCount()));
         EXPECT_EQ(frame->Records()[i].Flow(), shown[i].Flow());
         EXPECT_EQ(frame->Records()[i].Volume(), shown[i].Volume());
     }
@@ -220,12 +241,118 @@ TEST_F(LiveTest, EveryUnsavedCaptureComesBackFromItsOwnJournal) {
     SendCommand(frame, ID_STOP_LIVE);
     EXPECT_EQ(Journals().size(), 3u);
 
-    // Declined after another crash: those journals go.
+    // Declined after another crash (none chosen, the rest discarded): those journals go.
     Crash();
-    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO), ExpectMessage(wxID_NO),
-                  ExpectMessage(wxID_NO));
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO), ExpectMultiChoice({}),
+                  ExpectMessage(wxID_YES));
     EXPECT_TRUE(Journals().empty());
     EXPECT_TRUE(frame->Records().empty());
+}
+
+TEST_F(LiveTest, OnlyAnExplicitNoDiscardsARecordingThatWasNotSaved) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    SendCommand(frame, ID_STOP_LIVE);
+    Crash();
+    // Escape or the close box is no answer: the journal stays for the next start.
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_CANCEL));
+    EXPECT_TRUE(frame->Records().empty());
+    EXPECT_EQ(Journals().size(), 1u);
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO));
+    EXPECT_TRUE(Journals().empty());
+    EXPECT_TRUE(Status().Contains("gone for good")) << Status();
+    Crash();
+    frame->OfferLiveRestore(); // nothing is left to ask about
+    EXPECT_TRUE(frame->Records().empty());
+}
+
+TEST_F(LiveTest, ManyRecordingsThatWereNotSavedAreOfferedWithOneQuestion) {
+    std::vector<Storage> shown;
+    for (int capture = 0; capture < 3; ++capture) {
+        SendCommand(frame, ID_RECORD_LIVE);
+        for (int k = 0; k <= capture; ++k)
+            Tick(1.0);
+        SendCommand(frame, ID_STOP_LIVE);
+        shown.push_back(Live());
+    }
+    Crash();
+    // Later: nothing restored, nothing lost.
+    wxString question;
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_CANCEL, &question));
+    EXPECT_EQ(question, "3 recordings that were not saved");
+    EXPECT_TRUE(frame->Records().empty());
+    EXPECT_EQ(Journals().size(), 3u);
+
+    // Choose…: the first and the last; the middle one is discarded when the user says so.
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_NO), ExpectMultiChoice({0, 2}),
+                  ExpectMessage(wxID_YES));
+    ASSERT_EQ(frame->Records().size(), 2u);
+    EXPECT_EQ(frame->Records()[0].Flow(), shown[0].Flow());
+    EXPECT_EQ(frame->Records()[1].Flow(), shown[2].Flow());
+    EXPECT_EQ(Journals().size(), 2u);
+
+    // Restore all.
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES));
+    ASSERT_EQ(frame->Records().size(), 2u);
+    EXPECT_EQ(frame->Records()[1].Volume(), shown[2].Volume());
+}
+
+TEST_F(LiveTest, ADeletedCaptureKeepsItsJournalWhileUndoCanBringItBack) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(2.0);
+    SendCommand(frame, ID_STOP_LIVE);
+    const Storage shown = Live();
+    SendCommand(frame, ID_DELETE);
+    ASSERT_TRUE(frame->Records().empty());
+    EXPECT_EQ(Journals().size(), 1u);
+    SendMenu(frame, ID_UNDO);
+    ASSERT_EQ(frame->Records().size(), 1u);
+    // Deleted again and the workspace saved without it: Undo could still bring it back.
+    SendCommand(frame, ID_DELETE);
+    frame->Model().MarkSaved("");
+    EXPECT_EQ(Journals().size(), 1u);
+
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES));
+    ASSERT_EQ(frame->Records().size(), 1u);
+    EXPECT_EQ(frame->Records()[0].Flow(), shown.Flow());
+    // Deleted, then nothing can bring it back (other records replace these): the journal goes.
+    frame->m_list->Focus(0);
+    frame->m_list->Select(0);
+    SendCommand(frame, ID_DELETE);
+    EXPECT_EQ(Journals().size(), 1u);
+    frame->Model().Replace({}, true);
+    EXPECT_TRUE(Journals().empty());
+}
+
+TEST_F(LiveTest, NoWhenClosingGivesUpTheWindowsCapturesAndStopsTheMeter) {
+    // One left for later from an earlier run, one stopped, one running.
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    SendCommand(frame, ID_STOP_LIVE);
+    Crash();
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_CANCEL));
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    SendCommand(frame, ID_STOP_LIVE);
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    ASSERT_EQ(Journals().size(), 3u);
+
+    wxTEST_DIALOG(frame->Close(), ExpectMessage(wxID_YES)); // stays, all kept
+    EXPECT_TRUE(frame->IsCapturing());
+    EXPECT_EQ(Journals().size(), 3u);
+    wxTEST_DIALOG(frame->Close(), ExpectMessage(wxID_NO));
+    frame = nullptr;
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(meter->LiveLogging());
+    // The next start offers the one left for later, and only that one.
+    frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
+    wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES));
+    EXPECT_EQ(frame->Records().size(), 1u);
 }
 
 TEST_F(LiveTest, ADamagedJournalGivesBackWhatCameBeforeTheDamage) {
@@ -241,15 +368,17 @@ TEST_F(LiveTest, ADamagedJournalGivesBackWhatCameBeforeTheDamage) {
     wxTEST_DIALOG(frame->OfferLiveRestore(), ExpectMessage(wxID_YES, &question));
     EXPECT_TRUE(question.Contains("(2 samples)")) << question;
     EXPECT_TRUE(question.Contains("damaged")) << question;
+    EXPECT_TRUE(question.Contains("1 sample was skipped")) << question;
     ASSERT_EQ(frame->Records().size(), 1u);
     EXPECT_EQ(frame->Records()[0].GetSampleCount(), 2u);
-    // The unreadable one is reported and kept; neither file is written over.
+    // The unreadable one is reported and kept; neither file is written over (the restored one
+    // is this window's now, under its name).
     ASSERT_EQ(testlog::Errors().size(), 1u);
     EXPECT_TRUE(wxFileExists(unreadable));
-    wxString kept;
-    ASSERT_TRUE(wxFileExists(damaged));
-    wxFile(damaged).ReadAll(&kept);
-    EXPECT_EQ(kept, text);
+    const wxArrayString journals = Journals();
+    EXPECT_EQ(std::count_if(journals.begin(), journals.end(),
+                            [&](const wxString& path) { return ReadFile(path) == text; }),
+              1);
 }
 
 TEST_F(LiveTest, ACutLastLineIsWhatACrashLeaves) {

@@ -211,12 +211,13 @@ TEST_F(PrintTest, TheSvgShowsWhatThePngShows) {
 
 TEST_F(PrintTest, AnImageThatCannotBeWrittenIsReported) {
     ShowRecord(wxSize(400, 200));
-    // A device that refuses every byte written, behind a name the dialog accepts.
+    // A device that refuses every byte written, behind a name the dialog accepts (the name is
+    // taken, so replacing it is asked first).
     for (const auto& [name, filter] : {std::pair{"full.bmp", 0}, {"full.svg", 2}}) {
         ASSERT_EQ(symlink("/dev/full", In(name).fn_str()), 0);
         testlog::Clear();
-        wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE),
-                      ExpectFileDialog(In(name)).WithFilter(filter));
+        wxTEST_DIALOG(SendCommand(frame, ID_CAPTURE), ExpectFileDialog(In(name)).WithFilter(filter),
+                      ExpectMessage(wxID_YES));
         ASSERT_EQ(testlog::Errors().size(), 1u) << name;
         EXPECT_TRUE(testlog::Errors()[0].Contains(In(name))) << name;
     }

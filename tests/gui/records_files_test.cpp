@@ -40,7 +40,8 @@ TEST_F(WorkspaceCommandsTest, SaveAndOpenRoundTripThroughTheDialogs) {
     wxTEST_DIALOG(SendCommand(frame, ID_SAVE_WORKSPACE), saveAs.Capture(&seen));
     EXPECT_EQ(seen.message, "Save Workspace dialog");
     EXPECT_EQ(seen.wildcard, "DLS files (*.kvo)|*.kvo||");
-    EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
+    // The program asks about the completed name; the dialog would ask about the typed one.
+    EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
     EXPECT_TRUE(frame->Model().IsSaved());
     EXPECT_EQ(wxString::FromUTF8(frame->Model().FileName()), In("work.kvo"));
     EXPECT_EQ(frame->GetTitle(), "work");
@@ -154,7 +155,8 @@ TEST_F(WorkspaceCommandsTest, ExportWritesTheCurrentRecord) {
     EXPECT_EQ(seen.message, "Excel Export");
     EXPECT_EQ(seen.wildcard, "Excel files (*.csv)|*.csv||");
     EXPECT_EQ(seen.filename, "12_05_2009 9_03_41");
-    EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
+    // The program asks about the completed name; the dialog would ask about the typed one.
+    EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
     const std::string csv = ReadFile(In("out.csv"));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
                         "File Name," +

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,7 +121,7 @@ TEST_F(JournalStoreTest, WhatComesBackAfterACrash) {
          },
          {},
          {}},
-        {"damaged in the middle, cut at the end, unreadable, a link and a pipe",
+        {"damaged in the middle (read past), cut at the end, unreadable, a link and a pipe",
          [this, header](JournalStore&) {
              Put("a-damaged.journal", header + "1 2\n3 4\n5 x\n6 7\n");
              Put("b-cut.journal", header + "1 2\n3 4\n5");
@@ -131,12 +132,12 @@ TEST_F(JournalStoreTest, WhatComesBackAfterACrash) {
              EXPECT_EQ(mkfifo((folder + "/e-pipe.journal").c_str(), 0600), 0);
              return Held{};
          },
-         {{true, 2, true},
+         {{true, 3, true},
           {true, 2, false},
           {false, 0, false},
           {false, 0, false},
           {false, 0, false}},
-         {{true, 2, true},
+         {{true, 3, true},
           {true, 2, false},
           {false, 0, false},
           {false, 0, false},
@@ -232,6 +233,85 @@ TEST_F(JournalStoreTest, AFolderThatCannotBeMadeIsSaid) {
     std::string error;
     EXPECT_FALSE(JournalStore(folder + "/file/sub").Create(Header("x"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(JournalParserTest, DamageIsSkippedAndTheSamplesAfterItKeepTheirTime) {
+    const std::string header = JournalHeader(Header("03/07/2012 13:05:09"), 0);
+    const std::string lines = JournalSampleLines(Samples(600)); // flows 100 to 699
+    const size_t line = lines.size() / 600;                     // every line written has one length
+    // Bytes from..to of the sample lines turned into NUL, as a crash's hole in the file leaves.
+    auto hole = [&](size_t from, size_t to) {
+        std::string text = lines;
+        std::fill(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to),
+                  '\0');
+        return header + text;
+    };
+    auto crlf = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.insert(at, 1, '\r');
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        size_t samples, skipped;
+        float lastFlow, lastTime; // the last sample read, and where it sits (1 s a sample)
+    } cases[] = {
+        {"whole lines", hole(20 * line, 25 * line), 595, 5, 699, 600},
+        {"a hole cutting through lines", hole(20 * line + 3, 24 * line + 5), 595, 5, 699, 600},
+        {"a hole longer than any line", hole(40 * line, 440 * line), 200, 400, 699, 600},
+        {"NULs at the end", hole(590 * line, 600 * line).substr(0, header.size() + 595 * line), 590,
+         5, 689, 590},
+        {"CR LF line ends", crlf(header + lines), 600, 0, 699, 600},
+        {"an older journal's short lines", header + "1 2\n3 4\n5 x\n6 7\n", 3, 1, 6, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalParser parser;
+        for (size_t at = 0; at < c.text.size(); at += 97) // in pieces, as reads bring them
+            parser.Feed(std::string_view(c.text).substr(at, 97));
+        parser.Finish();
+        ASSERT_TRUE(parser.Record());
+        EXPECT_EQ(parser.Damaged(), c.skipped > 0);
+        EXPECT_EQ(parser.Skipped(), c.skipped);
+        const Storage& r = *parser.Record();
+        ASSERT_EQ(r.GetSampleCount(), c.samples);
+        EXPECT_EQ(r.GetLastSample().flow, c.lastFlow);
+        EXPECT_FLOAT_EQ(r.GetLastSample().time, c.lastTime);
+    }
+}
+
+TEST_F(JournalStoreTest, ManyJournalsNeedNoFileOpenEach) {
+    const std::string header = JournalHeader(Header("03/07/2012 13:05:09"), 0);
+    for (int k = 0; k < 300; ++k)
+        Put("capture-" + std::to_string(1000 + k) + ".journal", header + "1 2\n3 4\n");
+    // A descriptor limit well below the number of journals.
+    size_t open = 0;
+    for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd"))
+        ++open;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = open + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<RecoveredJournal> found = JournalStore(folder).Recover();
+    JournalStore store(folder);
+    std::string error;
+    std::unique_ptr<CaptureJournal> more = store.Create(Header("01/01/2020 10:00:00"), &error);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_EQ(found.size(), 300u);
+    for (const RecoveredJournal& r : found) {
+        EXPECT_TRUE(r.readable) << r.problem;
+        EXPECT_EQ(r.sampleCount, 2u);
+    }
+    EXPECT_TRUE(more) << error;
+    // Held all the while: another instance finds none of them.
+    EXPECT_TRUE(JournalStore(folder).Recover().empty());
+    for (RecoveredJournal& r : found)
+        EXPECT_TRUE(r.journal->Remove());
+    more->Remove();
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 } // namespace

@@ -264,4 +264,29 @@ TEST_F(WorkspaceModelTest, TheHistoryIsBounded) {
     EXPECT_FALSE(ws.IsSaved()) << "the saved point fell off the history";
 }
 
+TEST_F(WorkspaceModelTest, ADeletedRecordCanComeBackUntilNoStepHoldsIt) {
+    const RecordId b = ws.IdAt(1);
+    ASSERT_TRUE(ws.Delete(1));
+    EXPECT_EQ(ws.IndexOf(b), -1);
+    EXPECT_TRUE(ws.CanComeBack(b));
+    ws.Undo();
+    ws.Redo();
+    EXPECT_TRUE(ws.CanComeBack(b));
+    // Its step leaves the history: the listeners hear that records may be gone for good.
+    bool forgotten = false;
+    for (size_t k = 0; k <= Workspace::kHistoryLimit && !forgotten; ++k) {
+        ws.EditTitle(0, "T" + std::to_string(k));
+        forgotten = seen.last.forgotten;
+    }
+    EXPECT_TRUE(forgotten);
+    EXPECT_FALSE(ws.CanComeBack(b));
+
+    // Records from no file (a download) leave the workspace untitled: nothing of the old one
+    // comes back, and no save goes to the old file.
+    const RecordId a = ws.IdAt(0);
+    ws.Replace({Titled("X")}, false);
+    EXPECT_FALSE(ws.CanComeBack(a));
+    EXPECT_EQ(ws.FileName(), "");
+}
+
 } // namespace
