@@ -94,6 +94,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
 
 MainFrame::~MainFrame() {
     m_workspace.RemoveListener(this);
+    m_live->RemoveListener(this);
     SaveConfig(ConfigFilePath());
     m_liveTimer.Stop();
     m_statusTimer.Stop();
@@ -456,7 +457,7 @@ void MainFrame::InitState() {
     m_liveTimer.SetOwner(this, ID_LIVE_TIMER);
     m_device = std::make_unique<VornUSB>();
     m_live = std::make_unique<LiveSession>(*m_device, m_workspace, ToPath(LiveJournalFolder()));
-    // After the session: it settles a capture whose record went before the window looks.
+    m_live->AddListener(this);
     m_workspace.AddListener(this);
 }
 

@@ -11,6 +11,7 @@
 #include "data/Storage.h"
 #include "app/Version.h"
 #include "data/Workspace.h"
+#include "device/LiveEvents.h"
 
 class wxButton;
 class wxFileDialog;
@@ -92,7 +93,7 @@ enum CommandId {
 // undo) and the meter's live session; its handlers, in the MainFrame*.cpp files beside this one,
 // call the layers below and show what they return. Controls and plot layers are public so that
 // tests can read them; state lives in the model, which tests reach through Model().
-class MainFrame : public wxFrame, private WorkspaceListener {
+class MainFrame : public wxFrame, private WorkspaceListener, private LiveListener {
   public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
@@ -295,11 +296,9 @@ class MainFrame : public wxFrame, private WorkspaceListener {
     bool SaveUnderNewName();
     void ChooseFilterWidth();
     void StartCapture();
-    // Buttons idle, timer off; then logging off at the meter unless it is known lost.
-    void EndCapture(bool stopMeter);
-    void ShowCaptureIdle();
-    // A capture whose record goes (deleted, or all records replaced) stops and says why.
-    void StopCaptureForLostRecord(const wxString& why);
+    // The buttons, the timer and the messages follow what the live session did.
+    void OnCaptureStarted() override;
+    void OnCaptureEnded(const CaptureEnded& ended) override;
     // Empties the plot; the readouts return to their start-up values.
     void ClearPlot();
     void ResetReadouts();
