@@ -31,6 +31,7 @@ struct BenchFrame {
         configPath = wxFileName::CreateTempFileName("dlsbench");
         wxRemoveFile(configPath);
         OverrideConfigFilePath(configPath);
+        OverrideLiveJournalFolder(configPath + ".journals"); // never the user's data folder
         g_showTipsAtStartup = false;
         frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
         frame->m_plot->SetClientSize(kPlotSize);
@@ -44,7 +45,10 @@ struct BenchFrame {
         frame->Destroy();
         wxTheApp->ProcessIdle();
         wxRemoveFile(configPath);
+        if (wxDirExists(configPath + ".journals"))
+            wxFileName::Rmdir(configPath + ".journals", wxPATH_RMDIR_RECURSIVE);
         OverrideConfigFilePath("");
+        OverrideLiveJournalFolder("");
     }
 };
 
@@ -125,8 +129,6 @@ void BM_LiveTick(benchmark::State& state) {
     bus.SetTimeSource([&now] { return now; });
     bus.AddMeter(0x0403).SetReload(0xFBFF); // about four samples a tick
     BenchFrame bench(true);
-    const wxString journal = bench.configPath + ".journal";
-    OverrideLiveJournalPath(journal);
     wxCommandEvent start(wxEVT_BUTTON, ID_RECORD_LIVE);
     bench.frame->StartLiveCapture(start);
     uint32_t seed = 1;
@@ -149,8 +151,6 @@ void BM_LiveTick(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(bench.frame->Records().back().GetSampleCount());
     state.counters["pct_of_period"] = TickMs()[state.range(0)] / 1000.0 * 100.0;
     bench.frame->StopLiveCapture(start);
-    wxRemoveFile(journal);
-    OverrideLiveJournalPath("");
     bus.Reset();
 }
 BENCHMARK(BM_LiveTick)

@@ -261,6 +261,14 @@ void Bus::Plug(size_t meterIndex) {
     }
 }
 
+void Bus::Place(size_t meterIndex, uint8_t busNumber, uint8_t address) {
+    for (Impl::Device& d : m_impl->devices)
+        if (d.meterIndex == static_cast<int>(meterIndex)) {
+            d.bus = busNumber;
+            d.address = address;
+        }
+}
+
 void Bus::FailRequest(uint8_t request, int times) {
     m_impl->failRequest[request] = times;
 }

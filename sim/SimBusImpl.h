@@ -20,6 +20,7 @@ struct Bus::Impl {
         int meterIndex = -1;
         bool plugged = true;
         uint32_t id = 0;
+        uint8_t bus = 1;
         uint8_t address = 0;
     };
 

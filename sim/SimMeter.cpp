@@ -484,14 +484,18 @@ void Meter::SetRecordings(const std::vector<Recording>& recordings) {
 bool Meter::AppendRecording(const Recording& r) {
     auto& mem = m_impl->memory;
     const uint16_t n = m_impl->Get16(2);
-    uint32_t address = static_cast<uint32_t>(SettingsSize());
+    const auto settings = static_cast<uint32_t>(SettingsSize());
+    // A file count whose directory would reach into the settings block leaves no room.
+    if (9u * (n + 1u) > kTop - settings) return false;
+    uint32_t address = settings;
     if (n > 0) {
         const uint32_t newest = kTop - 9u * n + 6; // the newest entry's end address
         address = mem[newest] | mem[newest + 1] << 8 | mem[newest + 2] << 16;
     }
-    // A full memory ends logging: what does not fit beside its directory entry is lost.
+    // A full memory ends logging: what does not fit beside its directory entry is lost. So
+    // does a directory whose last end address lies outside the sample area.
     const uint32_t entry = kTop - 9u * (n + 1u);
-    if (entry < address || (entry - address) / 3 == 0) return false;
+    if (address < settings || entry < address || (entry - address) / 3 == 0) return false;
     const size_t take = std::min<size_t>(r.samples.size(), (entry - address) / 3);
     for (size_t i = 0; i < take; ++i) {
         const auto [flow, pressure] = r.samples[i];

@@ -118,7 +118,11 @@ class Bus {
 
     // Unplug: the device disappears from the list and open handles fail with NO_DEVICE.
     void Unplug(size_t meterIndex = 0);
+    // Plugged in again, a meter gets a new device address on its bus.
     void Plug(size_t meterIndex = 0);
+    // Moves a meter to this bus number and device address: meters on two buses can share an
+    // address. Every meter starts on bus 1.
+    void Place(size_t meterIndex, uint8_t busNumber, uint8_t address);
 
     // Faults. times < 0 means always.
     void FailRequest(uint8_t request, int times = 1);

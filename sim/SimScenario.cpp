@@ -12,6 +12,7 @@
 //                                       and the erase that follows it)
 //   swap-in-after-reads 1               the meter added last starts unplugged and, once the
 //                                       directory was read this many times, replaces the others
+//   place 2 5                           the meter added last sits on bus 2 at device address 5
 //
 // Settings lines apply to the meter added last. '#' starts a comment.
 #include <cstdio>
@@ -150,6 +151,11 @@ bool LoadFile(Bus& bus, std::istream& in) {
                         if (i != index) b.Unplug(i);
                     b.Plug(index);
                 });
+                continue;
+            }
+            if (key == "place") {
+                bus.Place(bus.MeterCount() - 1, static_cast<uint8_t>(Number(a)),
+                          static_cast<uint8_t>(Number(b)));
                 continue;
             }
             if (key == "reload")

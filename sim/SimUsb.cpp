@@ -52,6 +52,7 @@ sim::Bus::Impl& Bus() {
 libusb_device* MakeDevice(const sim::Bus::Impl::Device& d) {
     auto* dev = new libusb_device;
     dev->id = d.id;
+    dev->bus = d.bus;
     dev->address = d.address;
     const uint16_t release = d.meter ? d.meter->FirmwareVersion() : 0x0100;
     const auto bytes = sim::DeviceDescriptorBytes(d.vendor, d.product, release);

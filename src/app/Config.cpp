@@ -57,25 +57,11 @@ wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir) {
 
 namespace {
 wxString g_configPathOverride;
-wxString g_journalPathOverride;
 wxString g_journalFolderOverride;
 
 // Four numbers take a few bytes; a file this long is not ours.
 constexpr size_t kMaxConfigBytes = 4096;
 } // namespace
-
-void OverrideLiveJournalPath(const wxString& path) {
-    g_journalPathOverride = path;
-}
-
-wxString LiveJournalPath() {
-    if (!g_journalPathOverride.empty()) return g_journalPathOverride;
-    // The XDG data home ($XDG_DATA_HOME, ~/.local/share when unset or not absolute).
-    wxString base;
-    if (!wxGetEnv("XDG_DATA_HOME", &base) || !wxIsAbsolutePath(base))
-        base = wxFileName(wxGetHomeDir(), "").GetPath() + "/.local/share";
-    return wxFileName(base + "/dls", "live-capture.journal").GetFullPath();
-}
 
 void OverrideLiveJournalFolder(const wxString& folder) {
     g_journalFolderOverride = folder;
@@ -83,7 +69,11 @@ void OverrideLiveJournalFolder(const wxString& folder) {
 
 wxString LiveJournalFolder() {
     if (!g_journalFolderOverride.empty()) return g_journalFolderOverride;
-    return wxFileName(LiveJournalPath()).GetPath();
+    // The XDG data home ($XDG_DATA_HOME, ~/.local/share when unset or not absolute).
+    wxString base;
+    if (!wxGetEnv("XDG_DATA_HOME", &base) || !wxIsAbsolutePath(base))
+        base = wxFileName(wxGetHomeDir(), "").GetPath() + "/.local/share";
+    return wxFileName::DirName(base + "/dls").GetPath();
 }
 
 void OverrideConfigFilePath(const wxString& path) {

@@ -35,13 +35,11 @@ wxString ConfigFilePath();
 void OverrideConfigFilePath(const wxString& path);
 wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir);
 
-// Where a live capture keeps its journal: the user's data folder (XDG data home).
-wxString LiveJournalPath();
-// Tests keep their journals apart; empty restores the normal place.
-void OverrideLiveJournalPath(const wxString& path);
-// The folder of the per-capture journals (a JournalStore's): the folder LiveJournalPath is in,
-// so that a journal an older version left behind is offered back too.
+// The folder of the per-capture journals (a JournalStore's): "dls" in the user's data folder
+// (XDG data home), where older versions kept their single journal, so that one left behind is
+// offered back too.
 wxString LiveJournalFolder();
+// Tests keep their journals apart; empty restores the normal place.
 void OverrideLiveJournalFolder(const wxString& folder);
 
 ConfigValues CurrentConfig();

@@ -94,6 +94,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
 
 MainFrame::~MainFrame() {
     m_workspace.RemoveListener(this);
+    m_live->RemoveListener(this);
     SaveConfig(ConfigFilePath());
     m_liveTimer.Stop();
     m_statusTimer.Stop();
@@ -456,7 +457,7 @@ void MainFrame::InitState() {
     m_liveTimer.SetOwner(this, ID_LIVE_TIMER);
     m_device = std::make_unique<VornUSB>();
     m_live = std::make_unique<LiveSession>(*m_device, m_workspace, ToPath(LiveJournalFolder()));
-    // After the session: it settles a capture whose record went before the window looks.
+    m_live->AddListener(this);
     m_workspace.AddListener(this);
 }
 
@@ -473,7 +474,7 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     }
     // The meter stops logging with the window, and the records go with their journals: the
     // user gave them up, or they are saved, or only this window's undo could bring them back.
-    if (IsCapturing()) EndCapture(true);
+    if (IsCapturing()) m_live->Stop(CaptureEnd::Stopped);
     m_live->DiscardJournals();
     event.Skip();
 }

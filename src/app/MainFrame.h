@@ -12,6 +12,7 @@
 #include "app/Desktop.h"
 #include "app/Version.h"
 #include "data/Workspace.h"
+#include "device/LiveEvents.h"
 
 class wxButton;
 class wxFileDialog;
@@ -94,7 +95,10 @@ enum CommandId {
 // undo) and the meter's live session; its handlers, in the MainFrame*.cpp files beside this one,
 // call the layers below and show what they return. Controls and plot layers are public so that
 // tests can read them; state lives in the model, which tests reach through Model().
-class MainFrame : public wxFrame, public SaveDialogs, private WorkspaceListener {
+class MainFrame : public wxFrame,
+                  public SaveDialogs,
+                  private WorkspaceListener,
+                  private LiveListener {
   public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
@@ -301,14 +305,12 @@ class MainFrame : public wxFrame, public SaveDialogs, private WorkspaceListener 
     bool SaveUnderNewName();
     void ChooseFilterWidth();
     void StartCapture();
-    // Buttons idle, timer off; then logging off at the meter unless it is known lost.
-    void EndCapture(bool stopMeter);
-    void ShowCaptureIdle();
-    // A capture whose record goes (deleted, or all records replaced) stops and says why.
-    void StopCaptureForLostRecord(const wxString& why);
     // The start-up offer of one capture, and the user's own pick among several.
     void OfferOneRecording(RecoveredJournal& found);
     void ChooseRecordings(std::vector<RecoveredJournal>& found);
+    // The buttons, the timer and the messages follow what the live session did.
+    void OnCaptureStarted() override;
+    void OnCaptureEnded(const CaptureEnded& ended) override;
     // Empties the plot; the readouts return to their start-up values.
     void ClearPlot();
     void ResetReadouts();

@@ -33,7 +33,7 @@ bool AskErase(wxWindow* parent, const std::string& text) {
 } // namespace
 
 void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
-    SettingsDialog dialog(this);
+    SettingsDialog dialog(this, *m_device);
     dialog.ShowModal();
 }
 

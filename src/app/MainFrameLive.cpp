@@ -26,11 +26,10 @@ void MainFrame::StartCapture() {
         wxLogError("No USB Connection Detected: Re-Insert USB Cable");
         return;
     }
-    m_recordButton->Disable();
-    m_stopButton->Enable();
     g_flowUnitsMetric = result.settings->Litres() ? 1 : 0;
     g_pressureUnit = result.settings->pressureUnit;
     if (result.outcome != LiveSession::StartResult::Outcome::Started) {
+        // Nothing runs: the buttons stay as they were.
         wxLogError("USB Communication failed: %d SetLogging Failed: Restart all", 0);
         return;
     }
@@ -41,15 +40,9 @@ void MainFrame::StartCapture() {
 void MainFrame::LiveCaptureTick(wxTimerEvent&) {
     if (!IsCapturing()) return;
     const LiveSession::TickResult tick = m_live->Tick();
-    if (tick.lost) {
-        wxLogError("USB Connection Lost: STOP operation immediately and Restart Flowmeter AND "
-                   "software");
-        ShowCaptureIdle();
-        return;
-    }
     if (!tick.warning.empty()) wxLogWarning("%s", ToWx(tick.warning));
     // The readouts belong to the record on show.
-    if (!tick.last || m_workspace.Current() != m_live->LiveIndex()) return;
+    if (tick.lost || !tick.last || m_workspace.Current() != m_live->LiveIndex()) return;
     m_liveTime = tick.last->time;
     m_clock->SetElapsedTime(m_liveTime);
     m_flowDisplay->SetValue(wxString::Format("%.0f", tick.last->flow));
@@ -57,25 +50,47 @@ void MainFrame::LiveCaptureTick(wxTimerEvent&) {
 }
 
 void MainFrame::StopLiveCapture(wxCommandEvent&) {
-    EndCapture(true);
+    if (IsCapturing()) m_live->Stop(CaptureEnd::Stopped);
 }
 
-void MainFrame::ShowCaptureIdle() {
+void MainFrame::OnCaptureStarted() {
+    m_recordButton->Disable();
+    m_stopButton->Enable();
+}
+
+void MainFrame::OnCaptureEnded(const CaptureEnded& ended) {
     m_recordButton->Enable();
     m_stopButton->Disable();
     m_liveTimer.Stop();
-}
-
-void MainFrame::EndCapture(bool stopMeter) {
-    ShowCaptureIdle();
-    if (!stopMeter || !IsCapturing()) return;
-    if (!m_live->Stop())
+    if (!ended.warning.empty()) wxLogWarning("%s", ToWx(ended.warning));
+    if (ended.why == CaptureEnd::MeterLost) {
+        wxLogError("USB Connection Lost: STOP operation immediately and Restart Flowmeter AND "
+                   "software");
+        return;
+    }
+    if (!ended.loggingOff)
         wxLogError("USB error: SetLogging Failed: Shut Down Flowmeter and restart software");
-}
-
-void MainFrame::StopCaptureForLostRecord(const wxString& why) {
-    if (!IsCapturing()) return;
-    EndCapture(true);
+    wxString why;
+    switch (ended.why) {
+    case CaptureEnd::RecordDeleted:
+        why = "The live capture was stopped: its record was deleted.";
+        break;
+    case CaptureEnd::RecordsReplaced:
+        why = "The live capture was stopped: the workspace's records were replaced.";
+        break;
+    case CaptureEnd::RecordRemoved:
+        why = "The live capture was stopped: its record was removed.";
+        break;
+    case CaptureEnd::Stopped:
+    case CaptureEnd::MeterLost:
+        return;
+    }
+    // Removed by an edit the window did not start (undo, redo): the workspace is still telling
+    // its views, so the message waits until they all show the change.
+    if (ended.why == CaptureEnd::RecordRemoved) {
+        CallAfter([this, why] { wxMessageBox(why, "Message", wxOK | wxICON_INFORMATION, this); });
+        return;
+    }
     wxMessageBox(why, "Message", wxOK | wxICON_INFORMATION, this);
 }
 

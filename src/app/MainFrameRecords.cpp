@@ -20,8 +20,6 @@ void MainFrame::OnWorkspaceChanged(const WorkspaceChange& change) {
     if (change.history) UpdateUndoItems();
     m_filterButton->SetLatched(m_workspace.Filter().on);
     UpdateRecordCommands();
-    // The session ends a capture whose record went; the buttons follow.
-    if (!IsCapturing() && m_liveTimer.IsRunning()) ShowCaptureIdle();
 }
 
 void MainFrame::ShowCurrentRow() {
@@ -71,8 +69,7 @@ long MainFrame::CurrentRow() const {
 void MainFrame::ReplaceRecords(std::vector<Storage> records, bool saved,
                                const std::string& fileName) {
     // The user saved or gave up the old records: a capture among them ends.
-    StopCaptureForLostRecord(
-        "The live capture was stopped: the workspace's records were replaced.");
+    if (IsCapturing()) m_live->Stop(CaptureEnd::RecordsReplaced);
     m_workspace.Replace(std::move(records), saved, fileName);
     // Records that come from no file (a download) are saved under a name the user gives.
     if (fileName.empty()) SetTitle("Untitled");
@@ -140,13 +137,9 @@ void MainFrame::DeleteCurrentRecord() {
     if (!ExactlyOneSelected()) return;
     const int r = m_workspace.Current();
     if (r < 0) return;
-    const bool liveRecord = IsCapturing() && r == m_live->LiveIndex();
-    if (liveRecord) EndCapture(true);
+    if (IsCapturing() && r == m_live->LiveIndex()) m_live->Stop(CaptureEnd::RecordDeleted);
     m_workspace.Delete(r);
     m_list->SetFocus();
-    if (liveRecord)
-        wxMessageBox("The live capture was stopped: its record was deleted.", "Message",
-                     wxOK | wxICON_INFORMATION, this);
 }
 
 void MainFrame::ToggleFilter(wxCommandEvent&) {

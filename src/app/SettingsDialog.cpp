@@ -71,9 +71,10 @@ class CalibrationDialog : public wxDialog {
 
 } // namespace
 
-SettingsDialog::SettingsDialog(wxWindow* parent)
+SettingsDialog::SettingsDialog(wxWindow* parent, VornUSB& link)
     : wxDialog(parent, wxID_ANY, "Device Settings", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+               wxDEFAULT_DIALOG_STYLE),
+      m_link(link) {
     CreateControls();
     Bind(wxEVT_SLIDER, &SettingsDialog::OnRateSlider, this, ID_RATE_SLIDER);
     Bind(wxEVT_SPIN_UP, &SettingsDialog::OnRateSpin, this, ID_RATE_SPIN);
@@ -170,7 +171,7 @@ void SettingsDialog::CreateControls() {
     auto* logging = GroupBox(this, wxVERTICAL, "Automatic Data Logging Controls");
     wxWindow* logBox = logging->GetStaticBox();
     auto thresholdRow = [&](const char* heading, const char* condition, wxTextCtrl*& level,
-                            wxStaticText*& unit, wxTextCtrl*& delay) {
+                            wxStaticText*& unit, wxTextCtrl*& delay, wxStaticText*& note) {
         logging->Add(new wxStaticText(logBox, wxID_ANY, heading), 0, wxLEFT | wxTOP, 5);
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         level = NumberText(logBox, ID_THRESHOLD);
@@ -184,12 +185,14 @@ void SettingsDialog::CreateControls() {
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         line->Add(delay, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         line->Add(new wxStaticText(logBox, wxID_ANY, "seconds"), 0, wxALIGN_CENTER_VERTICAL);
+        note = new wxStaticText(logBox, wxID_ANY, "");
+        line->Add(note, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
         logging->Add(line, 0, wxALL, 5);
     };
     thresholdRow("Turn ON Data Logger when:", "Flow rate is greater than:", m_flowOnText,
-                 m_flowOnUnit, m_delayOnText);
+                 m_flowOnUnit, m_delayOnText, m_delayOnNote);
     thresholdRow("Turn OFF Data Logger when:", "Flow rate is less than:", m_flowOffText,
-                 m_flowOffUnit, m_delayOffText);
+                 m_flowOffUnit, m_delayOffText, m_delayOffNote);
     top->Add(logging, 0, wxEXPAND | wxALL, 5);
 
     m_serialText = new wxStaticText(this, wxID_ANY, "");
@@ -213,6 +216,18 @@ void SettingsDialog::CreateControls() {
 void SettingsDialog::ShowPeriod() {
     m_rateSlider->SetValue(m_edit.rateTenths);
     m_rateText->ChangeValue(wxString::Format("%.1f", m_edit.rateTenths / 10.0));
+    ShowDelayNotes();
+}
+
+void SettingsDialog::ShowDelayNotes() {
+    // A new period or a new delay changes what the meter waits for: said as it happens.
+    auto show = [this](wxStaticText* note, wxTextCtrl* delay) {
+        const std::string text = MeterDelayNote(ToPath(delay->GetValue()), m_edit.rateTenths);
+        note->SetLabel(text.empty() ? wxString() : "(" + wxString::FromUTF8(text) + ")");
+    };
+    show(m_delayOnNote, m_delayOnText);
+    show(m_delayOffNote, m_delayOffText);
+    Layout();
 }
 
 void SettingsDialog::ShowTime() {
@@ -299,6 +314,7 @@ void SettingsDialog::LoadFromMeter() {
         wxString::Format("%d", DelaySeconds(m_edit.rateTenths, block.delayOn)));
     m_delayOffText->ChangeValue(
         wxString::Format("%d", DelaySeconds(m_edit.rateTenths, block.delayOff)));
+    ShowDelayNotes();
     const wxString unit = block.Litres() ? wxGetTranslation(" L/min") : wxGetTranslation("G/min");
     m_flowOnUnit->SetLabel(unit);
     m_flowOffUnit->SetLabel(unit);
@@ -356,6 +372,7 @@ void SettingsDialog::OnAutoLog(wxCommandEvent&) {
 
 void SettingsDialog::OnThresholdEdited(wxCommandEvent&) {
     m_edit.settingsChanged = true;
+    ShowDelayNotes();
 }
 
 void SettingsDialog::OnDownload(wxCommandEvent&) {
@@ -378,8 +395,11 @@ void SettingsDialog::WriteToMeter() {
     if (report.check && report.check->ok) {
         m_delayOnText->ChangeValue(wxString::Format("%d", report.check->delayOnShown));
         m_delayOffText->ChangeValue(wxString::Format("%d", report.check->delayOffShown));
+        ShowDelayNotes();
     }
-    const SettingsArt art = report.AllWritten()   ? SettingsArt::SettingsWritten
+    // An entry that stopped the write is no cable's fault.
+    const SettingsArt art = report.Refused()      ? SettingsArt::NothingSent
+                            : report.AllWritten() ? SettingsArt::SettingsWritten
                             : report.AnyWritten() ? SettingsArt::PartlyWritten
                                                   : SettingsArt::NotWritten;
     m_statusImage->SetBitmap(SettingsPicture(art));

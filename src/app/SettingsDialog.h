@@ -21,7 +21,7 @@ class wxTextCtrl;
 
 // The meter's own settings: clock, sample period, pressure unit, automatic logging, and its
 // serial number and calibration. A thin layer over MeterSettingsEdit and CheckAutoLogging;
-// it talks to the meter through a link of its own.
+// it talks to the meter through the main window's link, so the two never hold the meter apart.
 class SettingsDialog : public wxDialog {
   public:
     enum Id {
@@ -40,7 +40,7 @@ class SettingsDialog : public wxDialog {
         ID_COMPUTER_TIME = 15,
     };
 
-    explicit SettingsDialog(wxWindow* parent);
+    SettingsDialog(wxWindow* parent, VornUSB& link);
 
     // Reads the meter once, at construction.
     void LoadFromMeter();
@@ -65,7 +65,7 @@ class SettingsDialog : public wxDialog {
     const MeterSettingsEdit& Edit() const { return m_edit; }
     bool ClockRead() const { return m_clockRead; }
 
-    VornUSB m_link;
+    VornUSB& m_link;
     wxStaticBitmap* m_statusImage = nullptr;
     wxStaticText* m_writeSummary = nullptr; // what the last Download wrote and what not
     wxTextCtrl* m_hourText = nullptr;
@@ -89,6 +89,9 @@ class SettingsDialog : public wxDialog {
     wxTextCtrl* m_delayOnText = nullptr;
     wxTextCtrl* m_flowOffText = nullptr;
     wxTextCtrl* m_delayOffText = nullptr;
+    // The delay the meter will use when it is not the one typed.
+    wxStaticText* m_delayOnNote = nullptr;
+    wxStaticText* m_delayOffNote = nullptr;
     wxStaticText* m_flowOnUnit = nullptr;
     wxStaticText* m_flowOffUnit = nullptr;
     wxStaticText* m_serialText = nullptr;
@@ -97,6 +100,7 @@ class SettingsDialog : public wxDialog {
   private:
     void CreateControls();
     void ShowPeriod();
+    void ShowDelayNotes();
     void ShowTime();
     void ShowCalibration(const SettingsBlock& block);
 

@@ -32,6 +32,8 @@ const char* CheckText(MeterCheck check) {
     case MeterCheck::Changed:
         return "The meter attached now does not hold the data that was downloaded (its settings "
                "or its recordings differ): nothing was erased. Download again to keep it.";
+    case MeterCheck::Reattached:
+        return kReattachedText;
     case MeterCheck::Unreachable:
         return "The meter cannot be reached: nothing was erased.";
     case MeterCheck::Unchanged:
@@ -45,34 +47,34 @@ const char* CheckText(MeterCheck check) {
 DownloadReport RunDownload(VornUSB& link, const DownloadCallbacks& cb) {
     DownloadReport report;
     MeterWorkflow meter(link);
-    auto failure = [&] {
-        const std::string detail = link.LastError();
-        Call(cb.error, meter.FailureText(), detail);
+    // Taken before the meter is asked for its error code, which is a request of its own.
+    auto failure = [&](const char* step) {
+        report.error = std::string(step) + ": " + link.LastError();
+        Call(cb.error, meter.FailureText(), report.error);
     };
     int version = 0;
     const std::optional<MeterSettings> settings = meter.ReadSettings(version);
     Call(cb.settingsRead, version, settings ? &settings->block : nullptr);
     if (!settings) {
-        failure();
+        failure("reading the settings block");
         return report;
     }
 
     Call(cb.progressStart, static_cast<unsigned>(settings->block.fileCount));
     Call(cb.pulse);
     DownloadResult result = meter.DownloadRecordings(*settings, cb.pulse);
-    // A copy to compare the saved file with: the meter's whole memory is a few hundred
-    // kilobytes of samples at most.
-    std::vector<Storage> downloaded;
-    if (result.Ok()) {
-        downloaded = result.records;
-        report.records = downloaded.size();
-        Call(cb.takeRecords, std::move(result.records));
-    }
     Call(cb.progressEnd);
     if (!result.Ok()) {
-        failure();
+        failure(result.outcome == DownloadResult::Outcome::DirectoryUnreadable
+                    ? "reading the directory of recordings"
+                    : "reading the recorded samples");
         return report;
     }
+    // A copy to compare the saved file with: the meter's whole memory is a few hundred
+    // kilobytes of samples at most.
+    const std::vector<Storage> downloaded = result.records;
+    report.records = downloaded.size();
+    Call(cb.takeRecords, std::move(result.records));
     if (!result.problems.empty()) Call(cb.message, ProblemsText(result.problems));
 
     report.end = DownloadEnd::NotSaved;
@@ -82,8 +84,11 @@ DownloadReport RunDownload(VornUSB& link, const DownloadCallbacks& cb) {
     report.savedPath = *path;
 
     // Erasing is offered only for data that is safely on disk.
-    const WorkspaceReadResult back = ReadWorkspaceFile(*path);
-    if (!back.ok || !HoldsSameSamples(downloaded, back.records)) {
+    auto fileHoldsDownload = [&] {
+        const WorkspaceReadResult back = ReadWorkspaceFile(*path);
+        return back.ok && HoldsSameSamples(downloaded, back.records);
+    };
+    if (!fileHoldsDownload()) {
         report.end = DownloadEnd::FileDiffers;
         Call(cb.message, "The file \"" + *path +
                              "\" does not hold the downloaded data. The meter's memory is not "
@@ -115,9 +120,17 @@ DownloadReport RunDownload(VornUSB& link, const DownloadCallbacks& cb) {
         Call(cb.message, CheckText(*report.check));
         return report;
     }
+    // The file may have been replaced or removed while the question was up: read it again,
+    // as the very last thing before the erase.
+    if (!fileHoldsDownload()) {
+        report.end = DownloadEnd::FileDiffers;
+        Call(cb.message,
+             "The file \"" + *path + "\" no longer holds the downloaded data: nothing was erased.");
+        return report;
+    }
     if (!meter.Erase()) {
         report.end = DownloadEnd::EraseFailed;
-        failure();
+        failure("erasing the meter's memory");
         return report;
     }
     report.end = DownloadEnd::Erased;

@@ -312,11 +312,11 @@ std::vector<RecoveredJournal> JournalStore::Recover() {
         }
         JournalParser parser;
         char buffer[1 << 16];
-        bool readFailed = false;
+        int readError = 0;
         while (!parser.Done()) {
             const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) readFailed = true;
+            if (n < 0) readError = errno;
             if (n <= 0) break;
             parser.Feed(std::string_view(buffer, static_cast<size_t>(n)));
         }
@@ -346,9 +346,10 @@ std::vector<RecoveredJournal> JournalStore::Recover() {
         r.sampleCount = r.record.GetSampleCount();
         r.startText = r.record.GetStartDateTime();
         if (parser.CreatedMicros() > 0) r.createdMicros = parser.CreatedMicros();
-        r.damaged = parser.Damaged() || readFailed;
+        r.damaged = parser.Damaged() || readError != 0;
         r.skipped = parser.Skipped();
-        r.problem = readFailed ? "damaged where it could not be read to its end" : parser.Problem();
+        r.problem =
+            readError ? ErrorText("it could not be read to its end", readError) : parser.Problem();
         r.journal.reset(new CaptureJournal(owner, UniqueFd(), r.path, true));
         found.push_back(std::move(r));
     }

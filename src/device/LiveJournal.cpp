@@ -5,11 +5,12 @@
 #include <climits>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "data/UniqueFd.h"
 
 namespace {
 
@@ -206,28 +207,6 @@ void JournalParser::Line(std::string_view line, size_t bytes) {
         Take(*sample, bytes);
     else
         DamagedLine(index + 1, bytes);
-}
-
-bool LiveJournal::Create(const std::string& path, const Storage& record, std::string* error) {
-    // Never through a symbolic link, never blocking on a pipe, and only ever a regular file.
-    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    struct stat st {};
-    const bool regular = fd.Valid() && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
-    if (fd.Valid() && !regular) errno = EINVAL;
-    if (!regular || ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), JournalHeader(record, 0)) ||
-        fdatasync(fd.Get()) != 0) {
-        if (error) *error = regular || !fd.Valid() ? std::strerror(errno) : "not a regular file";
-        m_fd.Reset();
-        return false;
-    }
-    m_fd = std::move(fd);
-    return true;
-}
-
-bool LiveJournal::Append(std::span<const RawSample> samples) {
-    if (!m_fd.Valid()) return false;
-    if (samples.empty()) return true;
-    return WriteAll(m_fd.Get(), JournalSampleLines(samples)) && fdatasync(m_fd.Get()) == 0;
 }
 
 std::optional<Storage> ReadLiveJournal(const std::string& path, std::string* error) {

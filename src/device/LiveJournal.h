@@ -11,8 +11,8 @@
 // line per sample (written zero-padded, "00123 0456", so that every sample line has one length;
 // older journals have lines without the padding).
 //
-// JournalStore (device/JournalStore.h) keeps one such file per capture; LiveJournal below is
-// the older single-file writer.
+// JournalStore (device/JournalStore.h) keeps one such file per capture and writes it; this file
+// holds the text both share and the reader.
 
 #include <cstdint>
 #include <optional>
@@ -21,23 +21,7 @@
 #include <string_view>
 
 #include "data/Storage.h"
-#include "data/UniqueFd.h"
 #include "device/MeterLayout.h"
-
-class LiveJournal {
-  public:
-    // Creates (or replaces) the journal with the header of this new, empty record. Only a
-    // regular file is replaced: never what a symbolic link points at, never a pipe or device.
-    bool Create(const std::string& path, const Storage& record, std::string* error = nullptr);
-    // Appends the samples and flushes them to the disk; the cost follows the new samples only.
-    bool Append(std::span<const RawSample> samples);
-    // Closes the file; the journal stays on disk until the program removes it.
-    void Close() { m_fd.Reset(); }
-    bool IsOpen() const { return m_fd.Valid(); }
-
-  private:
-    UniqueFd m_fd;
-};
 
 // A journal read back: the record it describes with its samples replayed in order. A last line
 // cut short by a crash is left out; anything else that does not read is refused (error says

@@ -39,6 +39,8 @@ LiveSession::StartResult LiveSession::Start(std::time_t now) {
     const int index = m_workspace.StartLive(std::move(record));
     m_liveId = m_workspace.IdAt(index);
     if (journal) m_journals.push_back({m_liveId, std::move(journal)});
+    for (LiveListener* l : std::vector<LiveListener*>(m_listeners))
+        l->OnCaptureStarted();
     return result;
 }
 
@@ -49,37 +51,54 @@ LiveSession::TickResult LiveSession::Tick() {
     const auto block = MeterWorkflow(m_link).ReadLiveBlock();
     if (!block) {
         result.lost = true;
-        EndCapture();
         // The meter is gone: switching logging off may fail, and that is no news.
-        MeterWorkflow(m_link).StopLogging();
+        const bool off = MeterWorkflow(m_link).StopLogging().stopped;
+        EndCapture({CaptureEnd::MeterLost, off, {}});
         return result;
     }
-    // On disk before on the screen: whatever was shown survives a crash.
-    for (Journal& j : m_journals)
-        if (j.id == m_liveId && j.file && !j.file->Finished() && !j.file->Append(*block)) {
-            j.file->Finish(); // said once; what it holds stays
-            result.warning =
-                "The live recording can no longer be kept safe on disk; it goes on in memory.";
-        }
-    m_workspace.AppendSamples(index, [&](Storage& record) {
-        for (const RawSample& s : *block)
-            record.AddRawSample(s.flow, s.pressure);
-        if (!block->empty()) result.last = record.GetLastSample();
-    });
+    result.last = Append(*block, &result.warning);
     return result;
 }
 
-bool LiveSession::Stop() {
-    if (!Capturing()) return true;
-    EndCapture();
-    return MeterWorkflow(m_link).StopLogging();
+std::optional<Sample> LiveSession::Append(const std::vector<RawSample>& block,
+                                          std::string* warning) {
+    const int index = LiveIndex();
+    if (index < 0) return std::nullopt;
+    // On disk before on the screen: whatever was shown survives a crash.
+    std::string error;
+    for (Journal& j : m_journals)
+        if (j.id == m_liveId && j.file && !j.file->Finished() && !j.file->Append(block, &error)) {
+            j.file->Finish(); // said once; what it holds stays
+            *warning = "The live recording can no longer be kept safe on disk (" + error +
+                       "); it goes on in memory.";
+        }
+    std::optional<Sample> last;
+    m_workspace.AppendSamples(index, [&](Storage& record) {
+        for (const RawSample& s : block)
+            record.AddRawSample(s.flow, s.pressure);
+        if (!block.empty()) last = record.GetLastSample();
+    });
+    return last;
 }
 
-void LiveSession::EndCapture() {
+bool LiveSession::Stop(CaptureEnd why) {
+    if (!Capturing()) return true;
+    MeterWorkflow::LoggingStop stop = MeterWorkflow(m_link).StopLogging();
+    // What the meter measured since the last tick belongs to the capture too.
+    std::string warning;
+    if (!stop.last.empty()) Append(stop.last, &warning);
+    EndCapture({why, stop.stopped, warning});
+    return stop.stopped;
+}
+
+void LiveSession::EndCapture(const CaptureEnded& ended) {
     for (Journal& j : m_journals)
         if (j.id == m_liveId && j.file) j.file->Finish();
     m_liveId = kNoRecord;
     m_workspace.EndLive();
+    // A copy: a listener may register or leave while it is told.
+    for (LiveListener* l : std::vector<LiveListener*>(m_listeners))
+        l->OnCaptureEnded(ended);
 }
 
 void LiveSession::DropJournal(RecordId id) {
@@ -91,8 +110,9 @@ void LiveSession::DropJournal(RecordId id) {
 void LiveSession::OnWorkspaceChanged(const WorkspaceChange& change) {
     // A capture whose record went (deleted, or all records replaced) is over.
     if (Capturing() && LiveIndex() < 0) {
-        EndCapture();
-        MeterWorkflow(m_link).StopLogging();
+        // The samples still in the meter have no record to go to.
+        const bool off = MeterWorkflow(m_link).StopLogging().stopped;
+        EndCapture({CaptureEnd::RecordRemoved, off, {}});
     }
     if (!change.rows && !change.saved && !change.forgotten) return;
     std::unordered_set<RecordId> listed; // many restored captures: one pass over the list

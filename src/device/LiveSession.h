@@ -14,6 +14,7 @@
 
 #include "data/Workspace.h"
 #include "device/JournalStore.h"
+#include "device/LiveEvents.h"
 #include "device/MeterWorkflow.h"
 
 class LiveSession : private WorkspaceListener {
@@ -32,7 +33,11 @@ class LiveSession : private WorkspaceListener {
         int timerMs = 0;
         std::string warning; // the capture runs, but without its journal
     };
+    void AddListener(LiveListener* listener) { m_listeners.push_back(listener); }
+    void RemoveListener(LiveListener* listener) { std::erase(m_listeners, listener); }
+
     // Reads the settings, switches logging on, adds the live record (current) and its journal.
+    // Listeners hear of it only when the capture runs.
     StartResult Start(std::time_t now);
 
     struct TickResult {
@@ -42,8 +47,9 @@ class LiveSession : private WorkspaceListener {
     };
     TickResult Tick();
 
-    // Logging off at the meter; false when the meter refused (the capture ends all the same).
-    bool Stop();
+    // Logging off at the meter, and the samples it gathered since the last tick appended; false
+    // when the meter refused (the capture ends all the same). Listeners hear why.
+    bool Stop(CaptureEnd why = CaptureEnd::Stopped);
 
     bool Capturing() const { return m_liveId != kNoRecord; }
     int LiveIndex() const { return m_workspace.IndexOf(m_liveId); }
@@ -64,7 +70,9 @@ class LiveSession : private WorkspaceListener {
 
   private:
     void OnWorkspaceChanged(const WorkspaceChange& change) override;
-    void EndCapture();
+    // Journal first, then the record; a journal that fails says so in *warning.
+    std::optional<Sample> Append(const std::vector<RawSample>& block, std::string* warning);
+    void EndCapture(const CaptureEnded& ended);
     void DropJournal(RecordId id);
 
     struct Journal {
@@ -77,4 +85,5 @@ class LiveSession : private WorkspaceListener {
     JournalStore m_store;
     RecordId m_liveId = kNoRecord;
     std::vector<Journal> m_journals;
+    std::vector<LiveListener*> m_listeners;
 };

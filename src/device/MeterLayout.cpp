@@ -137,9 +137,13 @@ int DelaySeconds(int periodTenths, int delaySamples) {
     return static_cast<int>(static_cast<long long>(periodTenths) * delaySamples / 10);
 }
 
+long long RoundedDelaySamples(long long seconds, int periodTenths) {
+    if (periodTenths <= 0 || seconds <= 0) return 0;
+    return std::max(1LL, (seconds * 20 + periodTenths) / (2LL * periodTenths));
+}
+
 uint16_t DelaySamples(int seconds, int periodTenths) {
-    if (periodTenths <= 0) return 0;
-    return static_cast<uint16_t>(static_cast<long long>(seconds) * 10 / periodTenths);
+    return static_cast<uint16_t>(RoundedDelaySamples(seconds, periodTenths));
 }
 
 // ---- settings block ----

@@ -90,7 +90,10 @@ int PeriodTenths(uint16_t reload);
 uint16_t ReloadFromTenths(int tenths);
 // Delay shown in whole seconds: trunc(tenths * samples / 10).
 int DelaySeconds(int periodTenths, int delaySamples);
-// Entered seconds back to sample periods, 16-bit; 0 when the period is not positive.
+// Entered seconds back to sample periods, to the nearest period but never 0 for a delay above 0
+// (the meter would then not wait at all); 0 when the period is not positive.
+long long RoundedDelaySamples(long long seconds, int periodTenths);
+// The same kept to 16 bits.
 uint16_t DelaySamples(int seconds, int periodTenths);
 
 // ---- settings block ----

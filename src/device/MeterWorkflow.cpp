@@ -25,13 +25,18 @@ Storage MeterRecord(const SettingsBlock& settings, const std::string& startText)
 
 std::optional<MeterSettings> MeterWorkflow::ReadSettings(int& firmwareVersion) {
     MeterSettings s;
-    s.firmwareVersion = firmwareVersion = m_link.ReadFirmwareVersion().value_or(0);
+    std::optional<uint16_t> version = m_link.ReadFirmwareVersion();
+    // A meter attached again since the last command is found by a new search: the version must
+    // come from it, or its settings block would be read at the wrong size.
+    if (!version && m_link.LastResult() == UsbOpenFailed) version = m_link.ReadFirmwareVersion();
+    s.firmwareVersion = firmwareVersion = version.value_or(0);
     auto bytes = m_link.ReadMemory(0, s.Size());
     if (!bytes) return std::nullopt;
     auto block = DecodeSettings(*bytes);
     if (!block) return std::nullopt;
     s.bytes = std::move(*bytes);
     s.block = *block;
+    s.device = m_link.DeviceId();
     return s;
 }
 
@@ -137,8 +142,13 @@ MeterCheck MeterWorkflow::CheckBeforeErase(const MeterSettings& downloaded,
     if (!entries) return MeterCheck::Unreachable;
     const bool sameEntries =
         std::equal(entries->begin(), entries->end(), directory.begin(), directory.end());
-    if (now->bytes == downloaded.bytes)
-        return sameEntries ? MeterCheck::Unchanged : MeterCheck::Changed;
+    if (now->bytes == downloaded.bytes) {
+        if (!sameEntries) return MeterCheck::Changed;
+        // Twin meters (the same serial, or none) can hold the same settings and directory;
+        // only the device the download read may be erased.
+        if (!now->device || now->device != downloaded.device) return MeterCheck::Reattached;
+        return MeterCheck::Unchanged;
+    }
     // Logging adds entries below the old ones and raises the file count; nothing else moves.
     std::vector<uint8_t> withOldCount = now->bytes;
     std::copy_n(downloaded.bytes.begin() + 2, 2, withOldCount.begin() + 2);
@@ -170,8 +180,10 @@ int LiveTimerMs(const SettingsBlock& settings) {
     return std::max(settings.PeriodMs(), 1000);
 }
 
-bool MeterWorkflow::StopLogging() {
-    if (!m_link.SetLogging(0)) return false;
-    m_link.ReadLiveSamples();
-    return true;
+MeterWorkflow::LoggingStop MeterWorkflow::StopLogging() {
+    LoggingStop stop;
+    if (!m_link.SetLogging(0)) return stop;
+    stop.stopped = true;
+    if (auto block = m_link.ReadLiveSamples()) stop.last = std::move(*block);
+    return stop;
 }

@@ -21,6 +21,7 @@ struct MeterSettings {
     int firmwareVersion = 0; // 0 when the version could not be read
     std::vector<uint8_t> bytes;
     SettingsBlock block;
+    std::optional<UsbDeviceId> device; // where the meter that answered sits on the USB
 
     size_t Size() const { return SettingsSize(firmwareVersion); }
 };
@@ -50,6 +51,7 @@ enum class MeterCheck {
     NewData,     // the same meter, with recordings logged after the download
     OtherMeter,  // another serial number
     Changed,     // the same serial (or none), but other settings or recordings
+    Reattached,  // the same contents, but another USB device: re-attached, or a twin meter
     Unreachable, // no meter answers
 };
 
@@ -81,7 +83,8 @@ class MeterWorkflow {
     bool Erase() { return m_link.EraseMemory(); }
 
     // Reads the settings block and the directory's place again and compares them with what a
-    // download read (its settings and its directory block).
+    // download read (its settings and its directory block), then whether the same USB device
+    // (bus number and device address) answered.
     MeterCheck CheckBeforeErase(const MeterSettings& downloaded,
                                 std::span<const uint8_t> directory);
 
@@ -93,9 +96,13 @@ class MeterWorkflow {
     bool StartLogging() { return m_link.SetLogging(1); }
     // The samples of one live block, oldest first; none when the meter is lost.
     std::optional<std::vector<RawSample>> ReadLiveBlock() { return m_link.ReadLiveSamples(); }
-    // Live logging off, then one more block read and dropped (it belongs to no tick); false
-    // when logging could not be switched off (no block is read then).
-    bool StopLogging();
+    // Live logging off, then the block the meter gathered since the last read (it belongs to
+    // the capture); stopped false when logging could not be switched off (no block is read then).
+    struct LoggingStop {
+        bool stopped = false;
+        std::vector<RawSample> last;
+    };
+    LoggingStop StopLogging();
 
   private:
     VornUSB& m_link;

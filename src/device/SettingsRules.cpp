@@ -63,26 +63,34 @@ bool DelayFits(long long seconds, int rateTenths) {
     if (rateTenths <= 0) return false;
     // Bounded first, so the sample count below cannot overflow.
     if (seconds > 0xFFFFLL * 160) return false;
-    return seconds * 10 / rateTenths <= 0xFFFF;
+    return RoundedDelaySamples(seconds, rateTenths) <= 0xFFFF;
 }
+
+constexpr const char* kEntryNames[] = {"flow-on level", "flow-off level", "delay-on time",
+                                       "delay-off time"};
 
 } // namespace
 
 AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths) {
     AutoLoggingCheck check;
+    const std::string* fields[] = {&texts.flowOn, &texts.flowOff, &texts.delayOn, &texts.delayOff};
     auto say = [&check](std::string text, bool stops = false, std::string caption = "Message") {
         check.messages.push_back({std::move(text), std::move(caption), stops});
         return check;
     };
+    auto stop = [&](int entry, std::string text, std::string caption = "Message") {
+        check.stoppedBy = kEntryNames[entry];
+        check.stoppedText = *fields[entry];
+        return say(std::move(text), true, std::move(caption));
+    };
     // Read in this order; the first that is no number, or one the meter cannot hold, stops with
     // itself as the caption: a value cut to 16 bits would write what the user never typed.
-    const std::string* fields[] = {&texts.flowOn, &texts.flowOff, &texts.delayOn, &texts.delayOff};
     long long values[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = ParseWholeNumber(*fields[i]);
         const bool threshold = i < 2;
         if (!n || *n < 0 || (threshold ? *n > 0xFFFF : !DelayFits(*n, rateTenths)))
-            return say("Re-Enter value", true, *fields[i]);
+            return stop(i, "Re-Enter value", *fields[i]);
         values[i] = *n;
     }
     const auto flowOn = static_cast<uint16_t>(values[0]);
@@ -92,10 +100,11 @@ AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths)
     check.flowOff = flowOff;
     if (flowOn > 2000) say("Warning very large values for thresholds");
     if (flowOff > 2000) say("Warning very large values for thresholds");
-    if (flowOff > flowOn) return say("Auto ON level must be greater than OFF level!", true);
+    if (flowOff > flowOn) return stop(1, "Auto ON level must be greater than OFF level!");
     const int wholeSeconds = rateTenths / 10;
     if (delayOff < wholeSeconds || delayOn < wholeSeconds)
-        return say("Sample rate needs to be decreased to acheive this delay setting", true);
+        return stop(delayOff < wholeSeconds ? 3 : 2,
+                    "Sample rate needs to be decreased to acheive this delay setting");
     check.delayOnSamples = DelaySamples(static_cast<int>(delayOn), rateTenths);
     check.delayOffSamples = DelaySamples(static_cast<int>(delayOff), rateTenths);
     if (check.delayOnSamples > 4000) say("Warning very large values for delay thresholds");
@@ -104,6 +113,15 @@ AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths)
     check.delayOffShown = DelaySeconds(rateTenths, check.delayOffSamples);
     check.ok = true;
     return check;
+}
+
+std::string MeterDelayNote(const std::string& delayText, int rateTenths) {
+    const auto seconds = ParseWholeNumber(delayText);
+    if (!seconds || *seconds < 0 || !DelayFits(*seconds, rateTenths)) return {};
+    const long long tenths = RoundedDelaySamples(*seconds, rateTenths) * rateTenths;
+    if (tenths == *seconds * 10) return {};
+    return "the meter uses " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           " s";
 }
 
 namespace {
@@ -127,6 +145,11 @@ bool SettingsWriteReport::AllWritten() const {
 }
 
 std::string SettingsWriteReport::Summary() const {
+    if (Refused()) {
+        const AutoLoggingCheck::Message& why = check->messages.back();
+        return "Nothing was sent to the meter: correct the " + check->stoppedBy + " \"" +
+               check->stoppedText + "\" (" + why.text + ")";
+    }
     const std::pair<WriteOutcome, const char*> parts[] = {
         {periodAndUnit, "sample period and pressure unit"},
         {time, "clock time"},
@@ -143,10 +166,6 @@ std::string SettingsWriteReport::Summary() const {
     };
     std::string notWritten = list(WriteOutcome::Failed);
     if (!notWritten.empty()) notWritten += " (the meter did not answer)";
-    // A refusal always holds back the whole automatic logging group.
-    if (autoLogging == WriteOutcome::Refused)
-        notWritten += (notWritten.empty() ? "" : "; ") +
-                      std::string("automatic logging settings (entries to correct)");
     const std::string written = list(WriteOutcome::Written);
     std::string out;
     if (!written.empty()) out = "Written: " + written;
@@ -172,19 +191,20 @@ SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool c
     report.periodAndUnit = Outcome(link.SetSampleRateAndUnit(edit.reload, edit.unit));
     if (report.periodAndUnit == WriteOutcome::Failed)
         io.error("Download Settings failed: Unplug USB and Re-insert");
-    // Never from a clock that did not answer: its registers are not known.
+    // Never from a clock that did not answer: its registers are not known. A clock write that
+    // failed stays changed: the next Download sends it.
     if (edit.timeChanged && clockKnown) {
         const auto& t = edit.timeRegs;
         report.time = Outcome(link.SetTime(t[0], t[1], t[2], t[3]));
         if (report.time == WriteOutcome::Failed) io.error("Clock Time Change failed");
     }
-    edit.timeChanged = false;
+    edit.timeChanged = report.time == WriteOutcome::Failed;
     if (edit.dateChanged) {
         const auto& d = edit.dateRegs;
         report.date = Outcome(link.SetDate(d[0], d[1], d[2]));
         if (report.date == WriteOutcome::Failed) io.error("Clock Time Change failed");
     }
-    edit.dateChanged = false;
+    edit.dateChanged = report.date == WriteOutcome::Failed;
     if (!edit.settingsChanged) return report;
 
     const AutoLoggingCheck& check = *report.check;

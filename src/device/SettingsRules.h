@@ -51,6 +51,8 @@ struct AutoLoggingCheck {
         bool stops = false;
     };
     std::vector<Message> messages;
+    // The entry that stopped the validation ("flow-off level", ...) and what it held.
+    std::string stoppedBy, stoppedText;
     bool ok = false; // all values below are set
     uint16_t flowOn = 0, flowOff = 0;
     uint16_t delayOnSamples = 0, delayOffSamples = 0;
@@ -62,6 +64,9 @@ std::optional<long long> ParseWholeNumber(const std::string& text);
 // A text that is no whole number, a level outside 0..65535 or a delay that is negative or longer
 // than 65535 sample periods stops with "Re-Enter value", that text as the caption.
 AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths);
+// What the meter will wait for a delay typed as text, when that is not what was typed:
+// "the meter uses 2.5 s". Empty when it is exactly the typed delay or the text is no delay.
+std::string MeterDelayNote(const std::string& delayText, int rateTenths);
 
 class VornUSB;
 
@@ -78,8 +83,11 @@ struct SettingsWriteReport {
     bool AnyWritten() const;
     // Something was written and nothing failed or was refused.
     bool AllWritten() const;
-    // "Written: ..." and "Not written: ..." lines, naming every part and why it was not written.
+    // "Written: ..." and "Not written: ..." lines, naming every part and why it was not written;
+    // for an entry that stopped the Download, that entry and that nothing was sent.
     std::string Summary() const;
+    // An entry stopped the Download before anything was sent.
+    bool Refused() const { return check && !check->ok; }
 };
 
 // How a Download speaks to the user: the validation's message boxes in order, and write
@@ -90,7 +98,8 @@ struct SettingsWriteIo {
 };
 
 // The Download: period and unit every time, the clock when changed (and known), the automatic
-// logging group when changed and valid. A failed write does not stop the later ones.
+// logging group when changed and valid. A failed write does not stop the later ones; what failed
+// stays changed, so the next Download sends it again.
 SettingsWriteReport WriteSettings(VornUSB& link, MeterSettingsEdit& edit, bool clockKnown,
                                   bool autoLog, const AutoLoggingTexts& texts,
                                   const SettingsWriteIo& io);

@@ -1,6 +1,7 @@
 #include "device/VornUSB.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <libusb-1.0/libusb.h>
@@ -36,6 +37,59 @@ constexpr int kConfiguration = 1;
 
 uint16_t Word(uint8_t low, uint8_t high) {
     return static_cast<uint16_t>(low | (high << 8));
+}
+
+const char* RequestName(uint8_t request) {
+    switch (request) {
+    case kReadErrorCode:
+        return "read error code";
+    case kSetAutoLogging:
+        return "set automatic logging";
+    case kSetSampleRate:
+        return "set sample rate";
+    case kSetLogging:
+        return "set logging";
+    case kSetPressureUnit:
+        return "set pressure unit";
+    case kEraseMemory:
+        return "erase memory";
+    case kReadLive:
+        return "read live samples";
+    case kReadMemory:
+        return "read memory";
+    case kReadClock:
+        return "read clock";
+    case kSetTime:
+        return "set time";
+    case kSetDate:
+        return "set date";
+    case kConfigureClock:
+        return "configure clock";
+    case kSetFlowOn:
+        return "set flow-on threshold";
+    case kSetFlowOff:
+        return "set flow-off threshold";
+    case kReadStatus:
+        return "read status";
+    case kReadVersion:
+        return "read firmware version";
+    case kSetCalibration:
+        return "set calibration date";
+    }
+    return "unknown";
+}
+
+std::string DescribeRequest(const SetupPacket& s) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "request %u (%s), value 0x%04x, index 0x%04x, length %u, type 0x%02x",
+                  unsigned{s.request}, RequestName(s.request), unsigned{s.value}, unsigned{s.index},
+                  unsigned{s.length}, unsigned{s.requestType});
+    return text;
+}
+
+std::string LibusbError(int code) {
+    return std::string(libusb_error_name(code)) + " (" + libusb_strerror(code) + ")";
 }
 
 } // namespace
@@ -83,6 +137,12 @@ bool VornUSB::FindDevice() {
     return m_device != nullptr;
 }
 
+std::optional<UsbDeviceId> VornUSB::DeviceId() const {
+    if (!m_device) return std::nullopt;
+    return UsbDeviceId{libusb_get_bus_number(m_device.get()),
+                       libusb_get_device_address(m_device.get())};
+}
+
 bool VornUSB::Reconfigure() {
     return m_handle && libusb_set_configuration(m_handle, kConfiguration) == LIBUSB_SUCCESS;
 }
@@ -98,10 +158,12 @@ bool VornUSB::Open() {
     }
     const int r = libusb_open(m_device.get(), &m_handle);
     if (r != LIBUSB_SUCCESS) {
+        const UsbDeviceId id = *DeviceId();
         m_handle = nullptr;
         m_device.reset();
         m_lastResult = UsbOpenFailed;
-        m_lastError = libusb_error_name(r);
+        m_lastError = "opening the meter on bus " + std::to_string(id.bus) + ", address " +
+                      std::to_string(id.address) + ": " + LibusbError(r);
         return false;
     }
     m_lastResult = UsbOk;
@@ -121,17 +183,17 @@ int VornUSB::Transfer(uint8_t requestType, uint8_t request, uint16_t value, uint
         m_reply.assign(length, 0);
         int received = ControlTransfer(m_handle, setup, m_reply.data());
         m_reply.resize(received > 0 ? std::min<size_t>(static_cast<size_t>(received), length) : 0);
-        return Noted(received);
+        return Noted(received, DescribeRequest(setup).c_str());
     }
     // Every parameter travels in wValue and wIndex; the data stage carries nothing.
     std::vector<uint8_t> zeros(length, 0);
-    return Noted(ControlTransfer(m_handle, setup, zeros.data()));
+    return Noted(ControlTransfer(m_handle, setup, zeros.data()), DescribeRequest(setup).c_str());
 }
 
-int VornUSB::Noted(int transferResult) {
+int VornUSB::Noted(int transferResult, const char* what) {
     if (transferResult < 0) {
         m_lastResult = UsbRetryFailed;
-        m_lastError = libusb_error_name(transferResult);
+        m_lastError = std::string(what) + ": " + LibusbError(transferResult);
     } else {
         m_lastResult = UsbOk;
         m_lastError.clear();
@@ -144,7 +206,10 @@ UsbResult VornUSB::Transaction(uint8_t requestType, uint8_t request, uint16_t va
     OpenHandle open(*this);
     if (!open) return m_lastResult;
     if (Transfer(requestType, request, value, index, length, timeoutMs) < 0) {
-        if (!Reconfigure()) return m_lastResult = UsbReconfigureFailed;
+        if (!Reconfigure()) {
+            m_lastError += "; selecting configuration 1 again failed too";
+            return m_lastResult = UsbReconfigureFailed;
+        }
         if (Transfer(requestType, request, value, index, length, timeoutMs) < 0)
             return m_lastResult = UsbRetryFailed;
     }
@@ -209,7 +274,13 @@ bool VornUSB::ReadMemory(uint32_t address, size_t length, uint8_t* dest) {
         auto index = static_cast<uint16_t>((chunk << 8) + ((address >> 16) & 0xFF));
         int received = Transfer(kRequestTypeIn, kReadMemory, static_cast<uint16_t>(address), index,
                                 chunk, kMemoryTimeout);
-        if (received < 0 || m_reply.size() != chunk) return false;
+        if (received < 0) return false;
+        if (m_reply.size() != chunk) {
+            m_lastError = "request 23 (read memory) at address " + std::to_string(address) + ": " +
+                          std::to_string(m_reply.size()) + " of " + std::to_string(chunk) +
+                          " bytes arrived";
+            return false;
+        }
         std::memcpy(dest + offset, m_reply.data(), chunk);
         address += chunk;
         offset += chunk;

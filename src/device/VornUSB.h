@@ -26,6 +26,13 @@ enum UsbResult : int {
     UsbRetryFailed = 6,       // transfer failed, configuration re-selected, retry failed
 };
 
+// Where a device sits on the USB: both change whenever a device is attached again.
+struct UsbDeviceId {
+    uint8_t bus = 0;
+    uint8_t address = 0;
+    bool operator==(const UsbDeviceId&) const = default;
+};
+
 class VornUSB {
   public:
     static constexpr uint16_t kVendorId = 0x04D8;
@@ -56,8 +63,11 @@ class VornUSB {
     // How the last command ended: UsbOk, UsbNoDevice or UsbOpenFailed when no meter could be
     // reached, a failure code when the meter did not answer.
     UsbResult LastResult() const { return m_lastResult; }
-    // The transport's own word for the last failure (a libusb error name), for the log.
+    // The last failure in words, for the log: the request with its value, index and length and
+    // libusb's error, or why no meter could be opened.
     const std::string& LastError() const { return m_lastError; }
+    // The meter the link remembers (the one the last command reached); none when it has none.
+    std::optional<UsbDeviceId> DeviceId() const;
 
     // ---- the meter's commands ----
 
@@ -102,7 +112,7 @@ class VornUSB {
     // Search when needed and open; false (device forgotten after a failed open) otherwise.
     bool Open();
     void Close();
-    int Noted(int transferResult);
+    int Noted(int transferResult, const char* what);
     int Transfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                  uint16_t length, unsigned timeoutMs);
     // The reply of a read transaction, only when it is UsbOk and exactly length bytes long.

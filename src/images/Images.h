@@ -33,7 +33,15 @@ enum class ArtState { Normal, Hover, Pressed };
 enum class MenuArt { Open, Save, Print }; // 16 x 15
 
 // 280 x 70
-enum class SettingsArt { MeterRead, MeterNotReadable, SettingsWritten, PartlyWritten, NotWritten };
+// NothingSent: an entry stopped the Download before anything went to the meter.
+enum class SettingsArt {
+    MeterRead,
+    MeterNotReadable,
+    SettingsWritten,
+    PartlyWritten,
+    NotWritten,
+    NothingSent,
+};
 
 wxSize ButtonArtSize(ButtonArt art);
 wxBitmap ButtonPicture(ButtonArt art, ArtState state = ArtState::Normal);

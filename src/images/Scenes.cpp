@@ -65,6 +65,9 @@ Banner BannerFor(SettingsArt art) {
     case SettingsArt::NotWritten:
         return {"#FDF4F3", "#F7DDDA",         "#E4A29B",
                 "#A3241A", "Nothing written", "Check the USB cable"};
+    case SettingsArt::NothingSent:
+        return {"#FEF9EE", "#FAEBCB",      "#E5C27A",
+                "#8A5A00", "Nothing sent", "Correct the entry named below"};
     case SettingsArt::SettingsWritten:
         break;
     }
@@ -88,7 +91,7 @@ std::string UsbPlug(double x, double y) {
 
 std::string Badge(SettingsArt art) {
     const bool bad = Unreached(art);
-    const bool partly = art == SettingsArt::PartlyWritten;
+    const bool partly = art == SettingsArt::PartlyWritten || art == SettingsArt::NothingSent;
     std::string s = "<defs>" +
                     (bad      ? VGradient("bg", "#F0675A", "#B8261C")
                      : partly ? VGradient("bg", "#F5B94A", "#C98210")

@@ -161,6 +161,20 @@ TEST_F(DownloadTest, DownloadedRecordsAreUntitledSoNoSaveWritesOverTheWorkspaceT
     EXPECT_FALSE(frame->Model().IsSaved());
 }
 
+// A download that ends a live capture: the capture's message, like every question, comes after
+// the progress window has gone.
+TEST_F(DownloadTest, NoProgressWindowCoversTheEndOfALiveCapture) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    ASSERT_TRUE(frame->IsCapturing());
+    wxString stopped;
+    wxTEST_DIALOG(SendCommand(frame, ID_UPLOAD_ALL), Uncovered(wxID_NO),
+                  Uncovered(wxID_OK, nullptr, &stopped), Uncovered(wxID_NO));
+    EXPECT_TRUE(stopped.Contains("stopped")) << stopped;
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_TRUE(frame->m_recordButton->IsEnabled());
+    EXPECT_EQ(frame->Records().size(), 2u);
+}
+
 TEST_F(DownloadTest, ARecordingLoggedAfterTheDownloadIsNeverErased) {
     // The meter logs a third recording while the user answers the questions.
     sim::Bus::Instance().AfterDirectoryReads(1, [this](sim::Bus&, size_t) {

@@ -126,6 +126,7 @@ TEST(Images, OtherPicturesAreDrawnAtTheirSizes) {
         {SettingsPicture(SettingsArt::SettingsWritten), {280, 70}, "written"},
         {SettingsPicture(SettingsArt::PartlyWritten), {280, 70}, "partly written"},
         {SettingsPicture(SettingsArt::NotWritten), {280, 70}, "not written"},
+        {SettingsPicture(SettingsArt::NothingSent), {280, 70}, "nothing sent"},
         {TipPicture(), {70, 70}, "tip"},
         {SplashPicture("4.5"), {640, 540}, "splash"},
         {icon, {32, 32}, "icon"},

@@ -101,6 +101,55 @@ TEST_F(LiveTest, WithoutAMeterNothingStarts) {
     EXPECT_FALSE(frame->m_liveTimer.IsRunning());
 }
 
+// SetLogging refused twice (the transaction and its retry): nothing runs, and the buttons say so.
+TEST_F(LiveTest, AFailedStartLeavesTheButtonsAsTheyWere) {
+    sim::Bus::Instance().FailRequest(5, 2);
+    SendCommand(frame, ID_RECORD_LIVE);
+    ASSERT_EQ(testlog::Errors().size(), 1u);
+    EXPECT_EQ(testlog::Errors()[0], "USB Communication failed: 0 SetLogging Failed: Restart all");
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_TRUE(frame->m_recordButton->IsEnabled());
+    EXPECT_FALSE(frame->m_stopButton->IsEnabled());
+    EXPECT_FALSE(frame->m_liveTimer.IsRunning());
+    EXPECT_TRUE(frame->Records().empty());
+
+    SendCommand(frame, ID_RECORD_LIVE); // the meter answers now
+    EXPECT_TRUE(frame->IsCapturing());
+    EXPECT_FALSE(frame->m_recordButton->IsEnabled());
+    EXPECT_TRUE(frame->m_stopButton->IsEnabled());
+}
+
+// The samples the meter measured between the last tick and the stop are part of the capture.
+TEST_F(LiveTest, StopKeepsTheSamplesSinceTheLastTick) {
+    meter->SetReload(0xFBFF); // 251 ms
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    Tick(1.0);
+    const size_t ticked = Live().GetSampleCount();
+    now += 0.9;
+    SendCommand(frame, ID_STOP_LIVE);
+    EXPECT_FALSE(meter->LiveLogging());
+    EXPECT_GE(Live().GetSampleCount(), ticked + 3);
+    EXPECT_EQ(Live().GetSampleCount(), Handed().size());
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+// A capture whose record leaves the workspace through an edit the window did not start ends
+// with its buttons, its timer and the meter's logging, and says so once the views caught up.
+TEST_F(LiveTest, ACaptureEndedElsewhereLeavesTheButtonsIdle) {
+    SendCommand(frame, ID_RECORD_LIVE);
+    Tick(1.0);
+    frame->Model().Delete(frame->Model().Live());
+    EXPECT_FALSE(frame->IsCapturing());
+    EXPECT_TRUE(frame->m_recordButton->IsEnabled());
+    EXPECT_FALSE(frame->m_stopButton->IsEnabled());
+    EXPECT_FALSE(frame->m_liveTimer.IsRunning());
+    EXPECT_FALSE(meter->LiveLogging());
+    wxString told;
+    wxTEST_DIALOG(wxTheApp->ProcessPendingEvents(), ExpectMessage(wxID_OK, &told));
+    EXPECT_TRUE(told.Contains("stopped")) << told;
+}
+
 TEST_F(LiveTest, TheTimerFollowsThePeriodButNeverBelowASecond) {
     for (const auto& [reload, interval] : {std::pair{0xFBFF, 1000}, {0xDFFF, 2001}}) {
         meter->SetReload(static_cast<uint16_t>(reload));

@@ -60,7 +60,11 @@ class SettingsDialogTest : public ::testing::Test {
         m.Memory()[31] = year;
         m.Memory()[32] = months;
     }
-    void Open(wxWindow* parent = nullptr) { dialog = new SettingsDialog(parent); }
+    // A link as the main window's: a new one each time, as after a restart.
+    void Open(wxWindow* parent = nullptr) {
+        link = std::make_unique<VornUSB>();
+        dialog = new SettingsDialog(parent, *link);
+    }
     void Spin(int id, wxEventType type) {
         wxSpinEvent e(type, id);
         dialog->GetEventHandler()->ProcessEvent(e);
@@ -72,6 +76,7 @@ class SettingsDialogTest : public ::testing::Test {
         return out;
     }
 
+    std::unique_ptr<VornUSB> link;
     SettingsDialog* dialog = nullptr;
 };
 
@@ -234,16 +239,129 @@ TEST_F(SettingsDialogTest, APartWriteIsNotReportedAsWritten) {
     enter("100", "150");
     sim::Bus::Instance().ClearPackets();
     wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
-    // Refused before anything was sent.
-    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::NotWritten));
+    // Refused before anything was sent: the entry is named, the cable is not blamed.
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::NothingSent));
     EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
-              "Not written: automatic logging settings (entries to correct)");
+              "Nothing was sent to the meter: correct the flow-off level \"150\" (Auto ON level "
+              "must be greater than OFF level!)");
     for (const sim::Packet& p : sim::Bus::Instance().Packets())
         EXPECT_NE(p.requestType, 0x40) << "a write was sent: request " << int(p.request);
 
+    // Valid entries and no meter: that is the cable.
+    enter("150", "100");
     sim::Bus::Instance().Unplug();
-    wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
+    dialog->WriteToMeter();
     EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::NotWritten));
+}
+
+// What reaches the bus is decided by the entries: everything for valid ones, nothing at all for
+// an entry that stops the write.
+TEST_F(SettingsDialogTest, EntriesDecideWhatReachesTheBus) {
+    struct Case {
+        const char *flowOn, *flowOff, *delayOn, *delayOff;
+        std::vector<int> requests;
+        const char* summary;
+    } cases[] = {
+        {"150",
+         "100",
+         "5",
+         "6",
+         {4, 12, 27, 28, 30, 31, 3},
+         "Written: sample period and pressure unit, clock time, clock date, flow-on threshold, "
+         "flow-off threshold, automatic logging on/off"},
+        {"100",
+         "150",
+         "5",
+         "6",
+         {},
+         "Nothing was sent to the meter: correct the flow-off level \"150\" (Auto ON level must "
+         "be greater than OFF level!)"},
+        {"150",
+         "100",
+         "5",
+         "x",
+         {},
+         "Nothing was sent to the meter: correct the delay-off time \"x\" (Re-Enter value)"},
+    };
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    for (const Case& c : cases) {
+        dialog->SetClockTo(wxDateTime(24, wxDateTime::Feb, 2026, 8, 5, 9));
+        dialog->m_flowOnText->SetValue(c.flowOn);
+        dialog->m_flowOffText->SetValue(c.flowOff);
+        dialog->m_delayOnText->SetValue(c.delayOn);
+        dialog->m_delayOffText->SetValue(c.delayOff);
+        sim::Bus::Instance().ClearPackets();
+        if (c.requests.empty()) {
+            wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(wxID_OK));
+        } else {
+            dialog->WriteToMeter();
+        }
+        std::vector<int> requests;
+        for (const sim::Packet& p : Writes())
+            requests.push_back(p.request);
+        EXPECT_EQ(requests, c.requests) << c.summary;
+        EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()), c.summary);
+        EXPECT_TRUE(Shows(dialog->m_statusImage, c.requests.empty()
+                                                     ? SettingsArt::NothingSent
+                                                     : SettingsArt::SettingsWritten));
+    }
+    EXPECT_TRUE(testlog::Errors().empty());
+}
+
+// A clock write the meter refused is sent again by the next Download.
+TEST_F(SettingsDialogTest, AFailedClockWriteStaysPending) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    dialog->SetClockTo(wxDateTime(24, wxDateTime::Feb, 2026, 8, 5, 9));
+    sim::Bus::Instance().FailRequest(27, 1);
+    dialog->WriteToMeter();
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::PartlyWritten));
+    EXPECT_TRUE(Flat(dialog->m_writeSummary->GetLabel()).Contains("Not written: clock time"));
+    sim::Bus::Instance().ClearPackets();
+    dialog->WriteToMeter();
+    std::vector<int> requests;
+    for (const sim::Packet& p : Writes())
+        requests.push_back(p.request);
+    EXPECT_EQ(requests, (std::vector<int>{4, 12, 27}));
+    EXPECT_TRUE(Shows(dialog->m_statusImage, SettingsArt::SettingsWritten));
+    EXPECT_EQ(Flat(dialog->m_writeSummary->GetLabel()),
+              "Written: sample period and pressure unit, clock time");
+}
+
+// A delay is written to the nearest sample period, never as 0, and the dialog says what the
+// meter will wait for, also when only the period changed.
+TEST_F(SettingsDialogTest, DelaysSayWhatTheMeterWillUse) {
+    AddMeter(); // 1.0 s
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    dialog->m_flowOnText->SetValue("150");
+    dialog->m_flowOffText->SetValue("100");
+    dialog->m_delayOnText->SetValue("3");
+    dialog->m_delayOffText->SetValue("5");
+    EXPECT_EQ(dialog->m_delayOnNote->GetLabel(), "");
+    struct Case {
+        int tenths;
+        const char *onNote, *offNote;
+        uint16_t onSamples, offSamples;
+    } cases[] = {
+        {12, "(the meter uses 3.6 s)", "(the meter uses 4.8 s)", 3, 4},
+        {25, "(the meter uses 2.5 s)", "(the meter uses 5.0 s)", 1, 2},
+    };
+    for (const Case& c : cases) {
+        dialog->m_rateSlider->SetValue(c.tenths);
+        wxCommandEvent moved(wxEVT_SLIDER, SettingsDialog::ID_RATE_SLIDER);
+        dialog->OnRateSlider(moved);
+        if (c.tenths == 25) dialog->m_delayOnText->SetValue("2");
+        EXPECT_EQ(dialog->m_delayOnNote->GetLabel(), c.onNote);
+        EXPECT_EQ(dialog->m_delayOffNote->GetLabel(), c.offNote);
+        sim::Bus::Instance().ClearPackets();
+        dialog->WriteToMeter();
+        std::vector<uint16_t> delays;
+        for (const sim::Packet& p : Writes())
+            if (p.request == 30 || p.request == 31) delays.push_back(p.index);
+        EXPECT_EQ(delays, (std::vector<uint16_t>{c.onSamples, c.offSamples})) << c.tenths;
+        EXPECT_EQ(dialog->m_delayOnNote->GetLabel(), c.onNote) << "after the write";
+    }
 }
 
 TEST_F(SettingsDialogTest, WithoutAMeterOnlyCloseAndTheClockSpins) {

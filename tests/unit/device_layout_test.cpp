@@ -35,7 +35,10 @@ TEST(MeterPeriod, TenthsToReloadAndBack) {
 
 TEST(MeterPeriod, Delays) {
     EXPECT_EQ(DelaySeconds(25, 7), 17);
-    EXPECT_EQ(DelaySamples(2, 25), 0); // 2 s at 2.5 s per sample
+    EXPECT_EQ(DelaySamples(2, 25), 1); // 2 s at 2.5 s per sample: never 0
+    EXPECT_EQ(DelaySamples(3, 12), 3); // 2.5 periods, to the nearest
+    EXPECT_EQ(DelaySamples(5, 12), 4); // 4.17 periods
+    EXPECT_EQ(DelaySamples(0, 12), 0);
     EXPECT_EQ(DelaySamples(20, 10), 20);
     EXPECT_EQ(DelaySamples(10000, 1), 34464); // 100000 kept to 16 bits
     EXPECT_EQ(DelaySamples(5, 0), 0);

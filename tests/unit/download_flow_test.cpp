@@ -15,7 +15,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // What happens to the bus while the erase question is up.
-enum class Meanwhile { Nothing, NewRecording, SameSerialSwap, OtherMeter, Unplugged };
+enum class Meanwhile {
+    Nothing,
+    NewRecording,
+    SameSerialSwap,
+    OtherMeter,
+    Unplugged,
+    Twin,            // the downloaded meter goes; its twin (same serial, same data) answers
+    TwinSameAddress, // the same, the twin at the same device address on another bus
+    Reattached,      // the downloaded meter is unplugged and plugged in again
+    FileReplaced,    // the saved workspace is replaced while the question is up
+};
 
 struct Case {
     const char* name;
@@ -25,7 +35,9 @@ struct Case {
     bool eraseAnswer = true;
     Meanwhile meanwhile = Meanwhile::Nothing;
     DownloadEnd end;
-    bool asked; // the erase question came up
+    bool asked;                 // the erase question came up
+    const char* said = nullptr; // the refusal's message starts so
+    uint16_t firmware = 0x0403;
 };
 
 sim::Recording Recording(int day, int samples, uint16_t flow) {
@@ -43,9 +55,13 @@ class DownloadFlowTest : public ::testing::Test {
         char pattern[] = "/tmp/dls_flow_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        meter = &bus.AddMeter(0x0403);
-        meter->SetSerialNumber(321);
-        meter->SetRecordings({Recording(3, 40, 100), Recording(4, 30, 200), Recording(5, 20, 300)});
+        meter = AddMeter(0x0403);
+    }
+    sim::Meter* AddMeter(uint16_t firmware) {
+        sim::Meter* m = &bus.AddMeter(firmware);
+        m->SetSerialNumber(321); // stays 0 on the basic firmware
+        m->SetRecordings({Recording(3, 40, 100), Recording(4, 30, 200), Recording(5, 20, 300)});
+        return m;
     }
     void TearDown() override {
         bus.Reset();
@@ -78,11 +94,32 @@ TEST_F(DownloadFlowTest, EraseOnlyWhatIsSafeOnDisk) {
         {"other meter", true, true, false, true, Meanwhile::OtherMeter, DownloadEnd::MeterChanged,
          true},
         {"no meter", true, true, false, true, Meanwhile::Unplugged, DownloadEnd::NoMeter, true},
+        {"twin", true, true, false, true, Meanwhile::Twin, DownloadEnd::MeterChanged, true,
+         kReattachedText, 0x0300},
+        {"twin at the same address", true, true, false, true, Meanwhile::TwinSameAddress,
+         DownloadEnd::MeterChanged, true, kReattachedText, 0x0300},
+        {"re-attached", true, true, false, true, Meanwhile::Reattached, DownloadEnd::MeterChanged,
+         true, kReattachedText},
+        {"file replaced", true, true, false, true, Meanwhile::FileReplaced,
+         DownloadEnd::FileDiffers, true, "The file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown(); // each case on a fresh meter and folder
         SetUp();
+        if (c.firmware != 0x0403) {
+            bus.Reset();
+            meter = AddMeter(c.firmware);
+        }
+        sim::Meter* twin = nullptr;
+        if (c.meanwhile == Meanwhile::Twin || c.meanwhile == Meanwhile::TwinSameAddress) {
+            twin = AddMeter(c.firmware);
+            if (c.meanwhile == Meanwhile::TwinSameAddress) {
+                bus.Place(0, 1, 7);
+                bus.Place(1, 2, 7);
+            }
+        }
+        const fs::path file = dir / "job.kvo";
         if (c.partial) {
             meter->Memory()[2] = 0xFF; // file count 65535
             meter->Memory()[3] = 0xFF;
@@ -97,7 +134,7 @@ TEST_F(DownloadFlowTest, EraseOnlyWhatIsSafeOnDisk) {
         cb.save = [&]() -> std::optional<std::string> {
             std::vector<Storage> written = taken;
             if (!c.fileHoldsDownload) written.back().AddRawSample(1, 1);
-            const std::string path = (dir / "job.kvo").string();
+            const std::string path = file.string();
             if (!WriteWorkspaceFile(path, written, nullptr)) return std::nullopt;
             return path;
         };
@@ -124,6 +161,18 @@ TEST_F(DownloadFlowTest, EraseOnlyWhatIsSafeOnDisk) {
             case Meanwhile::Unplugged:
                 bus.Unplug(0);
                 break;
+            case Meanwhile::Twin:
+            case Meanwhile::TwinSameAddress:
+                bus.Unplug(0);
+                EXPECT_EQ(twin->Memory(), meter->Memory());
+                break;
+            case Meanwhile::Reattached:
+                bus.Unplug(0);
+                bus.Plug(0);
+                break;
+            case Meanwhile::FileReplaced:
+                EXPECT_TRUE(WriteWorkspaceFile(file.string(), {}, nullptr));
+                break;
             }
             return c.eraseAnswer;
         };
@@ -142,6 +191,12 @@ TEST_F(DownloadFlowTest, EraseOnlyWhatIsSafeOnDisk) {
         const uint16_t filesAfter = meter->FileCount();
         const int logged = c.meanwhile == Meanwhile::NewRecording ? 1 : 0;
         EXPECT_EQ(filesAfter, c.end == DownloadEnd::Erased ? 0 : filesBefore + logged);
+        if (twin) {
+            EXPECT_EQ(twin->FileCount(), filesBefore) << "the twin was erased";
+        }
+        if (c.said && !messages.empty()) {
+            EXPECT_EQ(messages.back().rfind(c.said, 0), 0u) << messages.back();
+        }
         // Every refusal says why; the new recording in the fixed words.
         const bool refused = c.end != DownloadEnd::Erased && c.end != DownloadEnd::NotSaved &&
                              c.end != DownloadEnd::EraseDeclined;
@@ -170,7 +225,8 @@ TEST_F(DownloadFlowTest, TheProgressEndsBeforeAnyQuestion) {
     };
     VornUSB link;
     EXPECT_EQ(RunDownload(link, cb).end, DownloadEnd::NotSaved);
-    const std::vector<std::string> expected{"start 3", "pulse", "take", "end", "save?"};
+    // Taking the records may end a live capture, which says so: the progress is gone by then.
+    const std::vector<std::string> expected{"start 3", "pulse", "end", "take", "save?"};
     EXPECT_EQ(events, expected);
 
     // A meter lost halfway: the progress closes before the failure is reported, nothing taken.
@@ -187,6 +243,41 @@ TEST_F(DownloadFlowTest, TheProgressEndsBeforeAnyQuestion) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "take"), 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "USB Connection Failed");
+}
+
+TEST_F(DownloadFlowTest, AFailureNamesItsStepAndTheRequest) {
+    struct Case {
+        size_t packets; // the meter is unplugged once this many have crossed the bus
+        const char* detail;
+    } cases[] = {
+        // The search's SET_CONFIGURATION, then the version, the settings, the directory.
+        {1, "reading the settings block: no meter found"},
+        {3, "reading the directory of recordings: opening the meter on bus 1, address "},
+        {4, "reading the recorded samples: opening the meter on bus 1, address "},
+    };
+    for (const Case& c : cases) {
+        bus.Plug(0);
+        bus.ClearPackets();
+        bus.UnplugAfterPackets(c.packets);
+        std::vector<std::string> details;
+        DownloadCallbacks cb;
+        cb.error = [&](const std::string&, const std::string& detail) {
+            details.push_back(detail);
+        };
+        VornUSB link;
+        const DownloadReport report = RunDownload(link, cb);
+        EXPECT_EQ(report.end, DownloadEnd::ReadFailed);
+        ASSERT_EQ(details.size(), 1u) << c.detail;
+        EXPECT_EQ(details[0].rfind(c.detail, 0), 0u) << details[0];
+    }
+    // A transfer the meter refuses: the request with its value, index and length.
+    bus.Plug(0);
+    bus.FailRequest(23, -1);
+    VornUSB link;
+    const DownloadReport report = RunDownload(link, {});
+    EXPECT_EQ(report.error,
+              "reading the settings block: request 23 (read memory), value 0x0000, index 0x2900, "
+              "length 41, type 0xc0: LIBUSB_ERROR_PIPE (Pipe error)");
 }
 
 } // namespace

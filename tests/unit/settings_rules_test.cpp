@@ -95,9 +95,39 @@ TEST(SettingsRules, AutoLoggingValidation) {
     EXPECT_EQ(letters.messages[0].caption, "x1");
     EXPECT_TRUE(letters.messages[0].stops);
 
+    // A delay above 0 is never written as 0 samples: 2 s at 2.5 s waits one sample.
     const AutoLoggingCheck two = CheckAutoLogging({"150", "100", "2", "2"}, 25);
-    EXPECT_EQ(two.delayOnSamples, 0);
-    EXPECT_EQ(two.delayOnShown, 0);
+    EXPECT_EQ(two.delayOnSamples, 1);
+    EXPECT_EQ(two.delayOnShown, 2);
+    EXPECT_EQ(MeterDelayNote("2", 25), "the meter uses 2.5 s");
+    EXPECT_EQ(MeterDelayNote("3", 10), "");
+    EXPECT_EQ(MeterDelayNote("x", 10), "");
+}
+
+// The entry that stops a Download is named with what it held, and nothing is said to be written.
+TEST(SettingsRules, AStopNamesItsEntry) {
+    struct Case {
+        AutoLoggingTexts texts;
+        const char *entry, *text;
+    } cases[] = {
+        {{"abc", "100", "5", "5"}, "flow-on level", "abc"},
+        {{"100", "150", "5", "5"}, "flow-off level", "150"},
+        {{"150", "100", "1", "5"}, "delay-on time", "1"},
+        {{"150", "100", "5", "1"}, "delay-off time", "1"},
+        {{"150", "100", "5", "-2"}, "delay-off time", "-2"},
+    };
+    for (const Case& c : cases) {
+        SettingsWriteReport report;
+        report.check = CheckAutoLogging(c.texts, 25);
+        EXPECT_TRUE(report.Refused()) << c.entry;
+        EXPECT_EQ(report.check->stoppedBy, c.entry);
+        EXPECT_EQ(report.check->stoppedText, c.text);
+        EXPECT_EQ(report.Summary().rfind("Nothing was sent to the meter: correct the " +
+                                             std::string(c.entry) + " \"" + c.text + "\" (",
+                                         0),
+                  0u)
+            << report.Summary();
+    }
 }
 
 TEST(SettingsRules, EntriesTheMeterCannotHoldAreRefusedNotWrapped) {

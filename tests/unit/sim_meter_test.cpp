@@ -391,6 +391,37 @@ TEST_F(SimMeterTest, HostileContentsAreRepeatableFromTheSeed) {
     EXPECT_NE(meter().Memory(), first);
 }
 
+// Logging on top of a directory that contradicts itself stays inside the memory: refused for
+// every way the file count or the newest end address can lie, with the memory left as it was.
+TEST_F(SimMeterTest, AppendingToAHostileDirectoryStaysInMemory) {
+    sim::Recording r;
+    r.samples.assign(5, {100, 200});
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        bus.Hostile(seed);
+        (void)meter().AppendRecording(r);
+        EXPECT_EQ(meter().Memory().size(), sim::kMemorySize);
+    }
+    struct Case {
+        uint16_t count;
+        uint32_t newestEnd;
+    } cases[] = {{0xFFFF, 0}, {1, 0xFFFFF0}, {1, 3}, {14562, 100}};
+    for (const Case& c : cases) {
+        auto& mem = meter().Memory();
+        std::fill(mem.begin() + 41, mem.end(), 0xFF);
+        mem[2] = static_cast<uint8_t>(c.count);
+        mem[3] = static_cast<uint8_t>(c.count >> 8);
+        if (9u * c.count < 0x1FFFF - 41) {
+            const uint32_t at = 0x1FFFF - 9u * c.count + 6;
+            mem[at] = static_cast<uint8_t>(c.newestEnd);
+            mem[at + 1] = static_cast<uint8_t>(c.newestEnd >> 8);
+            mem[at + 2] = static_cast<uint8_t>(c.newestEnd >> 16);
+        }
+        const std::vector<uint8_t> before = mem;
+        EXPECT_FALSE(meter().AppendRecording(r)) << c.count << " " << c.newestEnd;
+        EXPECT_EQ(meter().Memory(), before) << c.count << " " << c.newestEnd;
+    }
+}
+
 TEST(SimScenario, DemoHoldsRealisticRecordings) {
     Bus& bus = Bus::Instance();
     ASSERT_TRUE(bus.LoadScenario("demo"));
@@ -428,10 +459,17 @@ TEST(SimScenario, FileDescribesTheBus) {
              "meter 0x0301\n"
              "reload 0xFBFF\nunit p\nlitres 0\nbattery 58\nerror 3\n"
              "recording 2012-03-05 09:07:30 tap 10\n"
-             "recording 2012-03-06 18:00:00 shower 5\n";
+             "recording 2012-03-06 18:00:00 shower 5\n"
+             "meter 0x0300\nplace 2 5   # a twin on another bus at the same address\n";
     }
     Bus& bus = Bus::Instance();
     ASSERT_TRUE(bus.LoadScenario(path));
+    libusb_device** list = nullptr;
+    ASSERT_EQ(libusb_get_device_list(nullptr, &list), 3);
+    EXPECT_EQ(libusb_get_bus_number(list[2]), 2);
+    EXPECT_EQ(libusb_get_device_address(list[2]), 5);
+    EXPECT_EQ(libusb_get_bus_number(list[1]), 1);
+    libusb_free_device_list(list, 1);
     sim::Meter& m = bus.meter(0);
     EXPECT_EQ(m.FirmwareVersion(), 0x0301);
     EXPECT_EQ(m.Reload(), 0xFBFF);
