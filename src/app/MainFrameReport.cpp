@@ -11,7 +11,6 @@
 #include "data/AllRecordsCsv.h"
 #include "data/CsvExport.h"
 #include "plot/Report.h"
-#include "plot/mpLayers.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ wxString WithExtension(const wxString& path, const wxString& extension) {
 
 } // namespace
 
-ReportPlotStyle MainFrame::ReportStyle() const {
-    ReportPlotStyle style;
-    style.flow = m_flowShown;
-    style.volume = m_volumeShown;
-    style.pressure = m_pressureShown;
-    style.grid = m_gridShown;
-    style.samples = m_samplesShown;
-    style.flowPen = m_flowSeries->GetPen();
-    style.volumePen = m_volumeSeries->GetPen();
-    style.pressurePen = m_pressureSeriesVorn->GetPen();
-    return style;
-}
-
 void MainFrame::ExportReport(wxCommandEvent&) {
     const std::vector<Storage>& records = Records();
     if (records.empty()) {
@@ -93,7 +79,7 @@ void MainFrame::ExportReport(wxCommandEvent&) {
     std::string error;
     wxBusyCursor busy;
     if (!WriteReportPdf(ToPath(WithExtension(dialog.GetPath(), "pdf")), pages, ToPath(name),
-                        ReportStyle(), &error))
+                        ReportPlotStyle(Plot().Style()), &error))
         wxLogError("%s", wxString::FromUTF8(error));
 }
 
