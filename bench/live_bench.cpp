@@ -34,10 +34,10 @@ struct BenchFrame {
         OverrideLiveJournalFolder(configPath + ".journals"); // never the user's data folder
         g_showTipsAtStartup = false;
         frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
-        frame->m_plot->SetClientSize(kPlotSize);
+        frame->Plot().m_plot->SetClientSize(kPlotSize);
         if (pressure) {
             wxCommandEvent toggle(wxEVT_BUTTON, ID_PLOT_PRESSURE);
-            frame->OnPlotPressure(toggle);
+            frame->OnPlotTool(toggle);
         }
     }
     ~BenchFrame() {
@@ -88,7 +88,7 @@ void BM_LiveRefresh(benchmark::State& state) {
     for (auto _ : state) {
         // The model replots the record on show as it grows.
         bench.frame->Model().AppendSamples(index, [&](Storage& r) { AppendSamples(r, 1, seed); });
-        Paint(bench.frame->m_plot);
+        Paint(bench.frame->Plot().m_plot);
     }
     state.counters["points"] = static_cast<double>(bench.frame->Records()[index].GetSampleCount());
 }
@@ -98,8 +98,9 @@ void BM_ReplotOnly(benchmark::State& state) {
     BenchFrame bench(true);
     uint32_t seed = 1;
     bench.frame->Model().Append(MakeLiveRecord(kPoints, seed));
+    bench.frame->Model().SetCurrent(0);
     for (auto _ : state)
-        bench.frame->PlotRecord(0);
+        bench.frame->Plot().Refresh();
 }
 BENCHMARK(BM_ReplotOnly)->Unit(benchmark::kMillisecond);
 
@@ -107,9 +108,9 @@ void BM_RepaintOnly(benchmark::State& state) {
     BenchFrame bench(state.range(0) != 0);
     uint32_t seed = 1;
     bench.frame->Model().Append(MakeLiveRecord(kPoints, seed));
-    bench.frame->PlotRecord(0);
+    bench.frame->Model().SetCurrent(0);
     for (auto _ : state)
-        Paint(bench.frame->m_plot);
+        Paint(bench.frame->Plot().m_plot);
 }
 BENCHMARK(BM_RepaintOnly)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +144,7 @@ void BM_LiveTick(benchmark::State& state) {
         now += 1.0;
         const auto t0 = std::chrono::steady_clock::now();
         bench.frame->LiveCaptureTick(tick);
-        Paint(bench.frame->m_plot);
+        Paint(bench.frame->Plot().m_plot);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                      .count();
     }
@@ -171,7 +172,7 @@ BENCHMARK(BM_LiveTickRatio)->Iterations(1);
 void BM_EmptyPlot(benchmark::State& state) {
     BenchFrame bench(false);
     for (auto _ : state)
-        Paint(bench.frame->m_plot);
+        Paint(bench.frame->Plot().m_plot);
 }
 BENCHMARK(BM_EmptyPlot)->Unit(benchmark::kMillisecond);
 

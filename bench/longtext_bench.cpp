@@ -32,7 +32,7 @@ void BM_SelectRecord(benchmark::State& state) {
     g_showTipsAtStartup = false;
     auto* frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(900, 700));
     frame->Show();
-    frame->m_plot->SetClientSize(kPlot);
+    frame->Plot().m_plot->SetClientSize(kPlot);
     Storage record("01/02/2024 10:20:30", 1000, 1, false);
     for (int k = 1; k <= 20000; ++k)
         record.AddSample(float(k), float(40 + k % 50), 3.0f, 0.5f * k);
@@ -52,7 +52,7 @@ void BM_SelectRecord(benchmark::State& state) {
         benchmark::DoNotOptimize(frame->m_list->GetItemText(row));
         frame->m_list->Update();
         wxMemoryDC dc(bitmap);
-        frame->m_plot->Render(dc, kPlot);
+        frame->Plot().m_plot->Render(dc, kPlot);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                      .count();
     }

@@ -82,6 +82,7 @@ class Plot {
     void Repaint() {
         m_mouse = (m_mouse + 37) % kSize.x;
         m_window->SetMouseX(m_mouse);
+        m_window->Measure();
         m_window->Render(m_dc, kSize);
     }
 

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     frame->SetIcon(AppIcon());
     frame->Show();
     wxCommandEvent pressure(wxEVT_BUTTON, ID_PLOT_PRESSURE);
-    frame->OnPlotPressure(pressure);
+    frame->OnPlotTool(pressure);
     frame->Model().Append(SampleRecording());
     if (frame->m_list->GetItemCount() > 0) {
         frame->m_list->Focus(0); // the selection handler plots the focused row

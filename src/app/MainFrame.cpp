@@ -15,8 +15,6 @@
 #include "device/LiveSession.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
-#include "plot/mpAnalysisLayers.h"
-#include "plot/mpLayers.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
 #include "widgets/LevelBar.h"
@@ -38,15 +36,15 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_PRINT_PREVIEW, MainFrame::PrintPreview)
     EVT_MENU(ID_PRINT_GRAPH, MainFrame::PrintPlot)
     EVT_BUTTON(ID_CAPTURE, MainFrame::CaptureImage)
-    EVT_BUTTON(ID_ZOOM_IN, MainFrame::OnZoomIn)
-    EVT_BUTTON(ID_ZOOM_OUT, MainFrame::OnZoomOut)
-    EVT_BUTTON(ID_PLOT_FLOW, MainFrame::OnPlotFlow)
-    EVT_BUTTON(ID_PLOT_VOLUME, MainFrame::OnPlotVolume)
-    EVT_BUTTON(ID_PLOT_PRESSURE, MainFrame::OnPlotPressure)
-    EVT_BUTTON(ID_MEASURE_FLOW, MainFrame::OnMeasureFlow)
-    EVT_BUTTON(ID_MEASURE_PRESSURE, MainFrame::OnMeasurePressure)
-    EVT_BUTTON(ID_GRID, MainFrame::OnGrid)
-    EVT_BUTTON(ID_SAMPLES, MainFrame::OnSamples)
+    EVT_BUTTON(ID_ZOOM_IN, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_ZOOM_OUT, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_PLOT_FLOW, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_PLOT_VOLUME, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_PLOT_PRESSURE, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_MEASURE_FLOW, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_MEASURE_PRESSURE, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_GRID, MainFrame::OnPlotTool)
+    EVT_BUTTON(ID_SAMPLES, MainFrame::OnPlotTool)
     EVT_BUTTON(ID_FILTER, MainFrame::ToggleFilter)
     EVT_MENU(ID_FILTER_SETTINGS, MainFrame::FilterSettings)
     EVT_BUTTON(ID_RECORD_LIVE, MainFrame::StartLiveCapture)
@@ -73,12 +71,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_ITEM_DESELECTED(ID_RECORD_LIST, MainFrame::OnListItemDeselected)
     EVT_LIST_ITEM_ACTIVATED(ID_RECORD_LIST, MainFrame::OnListItemActivated)
     EVT_COMMAND(wxID_ANY, EVT_SHOW_TIPS_CHANGED, MainFrame::OnShowTipsChanged)
-    EVT_COMMAND(wxID_ANY, mpEVT_MEASURE, MainFrame::OnMeasureReport)
     EVT_MENU(ID_EVENT_STATISTICS, MainFrame::ShowEventStatistics)
     EVT_MENU(ID_COMPARE_RECORD, MainFrame::CompareWithPlotted)
     EVT_MENU(ID_STOP_COMPARING, MainFrame::StopComparing)
     EVT_LIST_ITEM_RIGHT_CLICK(ID_RECORD_LIST, MainFrame::OnRecordRightClick)
-    EVT_COMMAND(wxID_ANY, mpEVT_SPAN, MainFrame::OnSpanChanged)
+    EVT_CHAR_HOOK(MainFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -424,7 +421,10 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
 }
 
 void MainFrame::InitState() {
-    SetUpPlot();
+    // The plot starts with the flow curve, its buttons latched to match.
+    RecordPlotListener& told = *this;
+    m_recordPlot = std::make_unique<RecordPlot>(m_plot, m_workspace, told);
+    LatchPlotButtons();
 
     m_list->InsertColumn(0, "Title");
     m_list->InsertColumn(1, "Date");
@@ -439,12 +439,6 @@ void MainFrame::InitState() {
     m_batteryGauge->SetValue(0);
     m_batteryGauge->SetForegroundColour(wxColour(255, 0, 0));
     m_batteryGauge->SetBackgroundColour(wxColour(50, 50, 50));
-
-    m_flowShown = m_samplesShown = m_gridShown = m_measurePressure = m_measureFlow = false;
-    wxCommandEvent plotFlow(wxEVT_BUTTON, ID_PLOT_FLOW);
-    OnPlotFlow(plotFlow);
-    m_volumeShown = m_pressureShown = false;
-    RebuildPlotLayers();
 
     m_recordButton->Enable();
     m_stopButton->Disable();

@@ -13,6 +13,7 @@
 #include "app/Version.h"
 #include "data/Workspace.h"
 #include "device/LiveEvents.h"
+#include "plot/RecordPlot.h"
 
 class wxButton;
 class wxFileDialog;
@@ -25,12 +26,6 @@ class wxVornButton;
 class kwxLCDDisplay;
 class kwxLCDClock;
 class mpWindow;
-class mpScaleX;
-class mpScaleY;
-class mpScaleYVorn;
-class mpFXYVector;
-class mpFXYVectorVorn;
-class mpInfoLegend;
 class VornUSB;
 class LiveSession;
 struct RecoveredJournal;
@@ -93,12 +88,13 @@ enum CommandId {
 
 // The only top-level window. It shows the workspace model (records, current record, saved state,
 // undo) and the meter's live session; its handlers, in the MainFrame*.cpp files beside this one,
-// call the layers below and show what they return. Controls and plot layers are public so that
-// tests can read them; state lives in the model, which tests reach through Model().
+// call the layers below and show what they return. Controls are public so that tests can read
+// them; state lives in the model (Model()) and the plot (Plot()).
 class MainFrame : public wxFrame,
                   public SaveDialogs,
                   private WorkspaceListener,
-                  private LiveListener {
+                  private LiveListener,
+                  private RecordPlotListener {
   public:
     MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~MainFrame() override;
@@ -155,25 +151,13 @@ class MainFrame : public wxFrame,
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
 
-    // --- MainFramePlot.cpp, MainFramePrint.cpp: views, plot commands, measurement, printing, image
-    // export ---
-    void SetUpPlot();
-    void RebuildPlotLayers();
-    // Draws a record; the window draws the model's current record whenever it changes.
-    void PlotRecord(int index);
-    void ApplyUnitLabels(int index);
-    void OnMeasureReport(wxCommandEvent& event);
-    bool ChooseColour(const wxColour& current = wxNullColour);
-    bool ChooseLineWidth(int& width);
-    void OnZoomIn(wxCommandEvent& event);
-    void OnZoomOut(wxCommandEvent& event);
-    void OnPlotFlow(wxCommandEvent& event);
-    void OnPlotVolume(wxCommandEvent& event);
-    void OnPlotPressure(wxCommandEvent& event);
-    void OnMeasureFlow(wxCommandEvent& event);
-    void OnMeasurePressure(wxCommandEvent& event);
-    void OnGrid(wxCommandEvent& event);
-    void OnSamples(wxCommandEvent& event);
+    // --- MainFramePlot.cpp, MainFramePrint.cpp: plot commands (the plot does the work),
+    // printing, image export ---
+    // The plot of the current record.
+    RecordPlot& Plot() { return *m_recordPlot; }
+    const RecordPlot& Plot() const { return *m_recordPlot; }
+    // The plot's tool and curve buttons (ids 9 to 16 and 56).
+    void OnPlotTool(wxCommandEvent& event);
     void OnPlotColour(wxCommandEvent& event); // ids 25, 26, 27
     void OnLineStyle(wxCommandEvent& event);  // ids 32, 33, 34
     void PrintPreview(wxCommandEvent& event);
@@ -193,35 +177,19 @@ class MainFrame : public wxFrame,
     void ShowAbout(wxCommandEvent& event);
     void ShowUserGuide(wxCommandEvent& event);
     wxString m_lastFolder;
-    // --- analysis: event statistics, the measured span, two records compared ---
-    void SetUpAnalysis();
-    // The span and the compared curves, added after the view's own layers.
-    void AddAnalysisLayers();
-    // A record was plotted: another one ends the span and the comparison; the same one again
-    // (live tick, filter, title) keeps them and brings the span's readout up to date.
-    void OnRecordPlotted(bool otherRecord);
-    void ClearAnalysis();
+    // --- analysis: event statistics, a record compared with the plotted one ---
     void ShowEventStatistics(wxCommandEvent& event);
-    void CompareWithPlotted(wxCommandEvent& event); // the current row's record
+    // The current row's record; when that is the plotted one, the next row chosen.
+    void CompareWithPlotted(wxCommandEvent& event);
     void StopComparing(wxCommandEvent& event);
-    // Lays record index over the plotted one; false when there is nothing to compare.
-    bool CompareRecord(int index);
-    void EndComparison();
     void OnRecordRightClick(wxListEvent& event);
-    void OnSpanChanged(wxCommandEvent& event);
-    void UpdateSpanReadout();
-    class mpSpanLayer* m_spanLayer = nullptr;
-    mpFXYVector* m_compareFlow = nullptr;
-    mpFXYVector* m_comparePressure = nullptr; // pressure-only view
-    mpFXYVectorVorn* m_comparePressureVorn = nullptr;
-    bool m_comparing = false;
+    // Escape ends the choice of a row to compare.
+    void OnCharHook(wxKeyEvent& event);
     // --- app/MainFrameReport.cpp: PDF report, all records in one CSV, the command line ---
     void ExportReport(wxCommandEvent& event);
     void ExportAllCsv(wxCommandEvent& event);
     // The workspace named on the command line; an unreadable one leaves the workspace empty.
     void OpenFromCommandLine(const std::string& path);
-    // The report's plot as the window shows it: the curves on show and their pens.
-    struct ReportPlotStyle ReportStyle() const;
 
     // The records and the plotted (current) record, read from the model.
     const std::vector<Storage>& Records() const { return m_workspace.Records(); }
@@ -229,33 +197,12 @@ class MainFrame : public wxFrame,
     Workspace& Model() { return m_workspace; }
     const Workspace& Model() const { return m_workspace; }
 
-    // --- controls and plot layers, in the order of the window's field table ---
+    // --- controls, in the order of the window's field table ---
     wxButton* m_infoButton = nullptr;
-    int m_sampleLineWidth = 6;
-    int m_lineWidth = 2;
     LevelBar* m_memoryGauge = nullptr;
     wxStaticText* m_memoryText = nullptr;
     wxMenu* m_dataMenu = nullptr;
-    wxColour m_colour;
     float m_liveTime = 0.0f;
-    mpFXYVector* m_flowSeries = nullptr;
-    mpFXYVector* m_pressureSeries = nullptr;
-    mpFXYVectorVorn* m_pressureSeriesVorn = nullptr;
-    mpFXYVector* m_volumeSeries = nullptr;
-    mpScaleX* m_timeAxis = nullptr;
-    mpScaleY* m_flowAxis = nullptr;
-    mpScaleY* m_volumeAxis = nullptr;
-    mpScaleYVorn* m_pressureAxis = nullptr;
-    mpScaleY* m_pressureAxisPlain = nullptr;
-    mpInfoLegend* m_legend = nullptr;
-    mpWindow* m_plot = nullptr;
-    bool m_pressureShown = false;
-    bool m_volumeShown = false;
-    bool m_flowShown = false;
-    bool m_samplesShown = false;
-    bool m_gridShown = false;
-    bool m_measurePressure = false;
-    bool m_measureFlow = false;
     wxVornButton* m_measurePButton = nullptr;
     wxVornButton* m_filterButton = nullptr;
     wxVornButton* m_plotPressureButton = nullptr;
@@ -284,9 +231,6 @@ class MainFrame : public wxFrame,
     kwxLCDDisplay* m_pressureDisplay = nullptr;
     kwxLCDDisplay* m_flowDisplay = nullptr;
 
-    // Owned plot layers (the plot window only refers to them).
-    std::vector<std::unique_ptr<class mpLayer>> m_ownedLayers;
-
   private:
     // The model tells the window what changed: list, selection, plot, readouts and commands
     // follow it here, so they always agree.
@@ -311,13 +255,21 @@ class MainFrame : public wxFrame,
     // The buttons, the timer and the messages follow what the live session did.
     void OnCaptureStarted() override;
     void OnCaptureEnded(const CaptureEnded& ended) override;
-    // Empties the plot; the readouts return to their start-up values.
-    void ClearPlot();
     void ResetReadouts();
+    // What the plot tells the window: readouts, unit labels, the span, the comparison.
+    void OnPlotUnits(const UnitLabels& labels) override;
+    void OnPlotMeasured(const MeasureUpdate& update) override;
+    void OnPlotSpan(const std::string& text) override;
+    void OnPlotCompare(bool comparing, bool choosing) override;
+    PlotUnits ProgramUnits() const override;
+    // The plot buttons show the plot's switches.
+    void LatchPlotButtons();
 
+    mpWindow* m_plot = nullptr; // the plot window; the plot itself is m_recordPlot
     // Declared before the live session, which refers to it and so goes first.
     Workspace m_workspace;
     std::unique_ptr<LiveSession> m_live;
+    std::unique_ptr<RecordPlot> m_recordPlot;
     // Set while the window itself moves the selection, so the list's events do not echo.
     bool m_selectingRows = false;
 

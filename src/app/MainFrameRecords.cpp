@@ -15,8 +15,6 @@
 void MainFrame::OnWorkspaceChanged(const WorkspaceChange& change) {
     if (change.rows) m_list->Reload();
     if (change.rows || change.current) ShowCurrentRow();
-    if (change.current) ResetReadouts();
-    if (change.current || change.data) PlotRecord(m_workspace.Current());
     if (change.history) UpdateUndoItems();
     m_filterButton->SetLatched(m_workspace.Filter().on);
     UpdateRecordCommands();
@@ -75,8 +73,16 @@ void MainFrame::ReplaceRecords(std::vector<Storage> records, bool saved,
     if (fileName.empty()) SetTitle("Untitled");
 }
 
-void MainFrame::OnListItemSelected(wxListEvent&) {
+void MainFrame::OnListItemSelected(wxListEvent& event) {
     if (m_selectingRows) return;
+    if (Plot().Choosing()) {
+        // The row chosen after "Compare with Plotted Record": compared, the plotted one stays.
+        Plot().EndChoice();
+        Plot().Compare(static_cast<int>(event.GetIndex()));
+        ShowCurrentRow();
+        UpdateRecordCommands();
+        return;
+    }
     if (ExactlyOneSelected()) {
         // A newly chosen record is shown unfiltered; the model says so once, the plot follows.
         const long row = CurrentRow();

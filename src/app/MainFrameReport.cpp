@@ -11,7 +11,6 @@
 #include "app/WxText.h"
 #include "data/AllRecordsCsv.h"
 #include "plot/Report.h"
-#include "plot/mpLayers.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ wxString WithExtension(const wxString& path, const wxString& extension) {
 
 } // namespace
 
-ReportPlotStyle MainFrame::ReportStyle() const {
-    ReportPlotStyle style;
-    style.flow = m_flowShown;
-    style.volume = m_volumeShown;
-    style.pressure = m_pressureShown;
-    style.grid = m_gridShown;
-    style.samples = m_samplesShown;
-    style.flowPen = m_flowSeries->GetPen();
-    style.volumePen = m_volumeSeries->GetPen();
-    style.pressurePen = m_pressureSeriesVorn->GetPen();
-    return style;
-}
-
 void MainFrame::ExportReport(wxCommandEvent&) {
     const std::vector<Storage>& records = Records();
     if (records.empty()) {
@@ -94,7 +80,7 @@ void MainFrame::ExportReport(wxCommandEvent&) {
                               : wxFileName(FromPath(m_workspace.FileName())).GetFullName();
     std::string error;
     wxBusyCursor busy;
-    if (!WriteReportPdf(ToPath(path), pages, ToPath(name), ReportStyle(), &error))
+    if (!WriteReportPdf(ToPath(path), pages, ToPath(name), ReportPlotStyle(Plot().Style()), &error))
         wxLogError("%s", wxString::FromUTF8(error));
     else
         ReportDone(SavedText(path));

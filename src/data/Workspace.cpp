@@ -37,14 +37,14 @@ bool Workspace::CanComeBack(RecordId id) const {
 void Workspace::Insert(int index, Storage record, RecordId id) {
     m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(m_ids.begin() + index, id);
-    for (int* i : {&m_current, &m_live, &m_marked})
+    for (int* i : {&m_current, &m_live})
         if (*i >= index) ++*i;
 }
 
 void Workspace::Erase(int index) {
     m_records.erase(m_records.begin() + index);
     m_ids.erase(m_ids.begin() + index);
-    for (int* i : {&m_current, &m_live, &m_marked}) {
+    for (int* i : {&m_current, &m_live}) {
         if (*i == index)
             *i = -1;
         else if (*i > index)
@@ -84,7 +84,7 @@ void Workspace::Replace(std::vector<Storage> records, bool saved, const std::str
     m_ids.clear();
     for (size_t i = 0; i < m_records.size(); ++i)
         m_ids.push_back(m_nextId++);
-    m_current = m_live = m_marked = -1;
+    m_current = m_live = -1;
     m_undo.clear();
     m_redo.clear();
     m_fileName = fileName;
@@ -120,9 +120,10 @@ void Workspace::SetCurrent(int index) {
         }
     }
     const bool wasSaved = IsSaved();
+    const bool other = index != m_current;
     m_current = index;
     if (index >= 0) m_filter.on = false;
-    Notify({.rows = changed, .current = true, .data = changed, .saved = wasSaved != IsSaved()});
+    Notify({.rows = changed, .current = other, .data = changed, .saved = wasSaved != IsSaved()});
 }
 
 int Workspace::StartLive(Storage record) {
@@ -178,8 +179,9 @@ bool Workspace::Delete(int index) {
     Edit edit = MakeEdit(Edit::Delete, index);
     edit.row = index;
     edit.record = m_records[static_cast<size_t>(index)];
+    const RecordId was = IdAt(m_current);
     Apply(edit, true);
-    Push(std::move(edit), {.rows = true, .current = true});
+    Push(std::move(edit), {.rows = true, .current = IdAt(m_current) != was});
     return true;
 }
 
@@ -188,8 +190,9 @@ bool Workspace::EditTitle(int index, const std::string& title) {
     Edit edit = MakeEdit(Edit::Title, index);
     edit.before = edit.name;
     edit.after = title.empty() ? "-" : title;
+    const RecordId was = IdAt(m_current);
     Apply(edit, true);
-    Push(std::move(edit), {.rows = true, .current = true, .data = true});
+    Push(std::move(edit), {.rows = true, .current = IdAt(m_current) != was, .data = true});
     return true;
 }
 
@@ -198,8 +201,9 @@ bool Workspace::EditInfo(int index, const std::string& info) {
     Edit edit = MakeEdit(Edit::Info, index);
     edit.before = m_records[static_cast<size_t>(index)].GetInfo();
     edit.after = info;
+    const RecordId was = IdAt(m_current);
     Apply(edit, true);
-    Push(std::move(edit), {.current = true, .data = true});
+    Push(std::move(edit), {.current = IdAt(m_current) != was, .data = true});
     return true;
 }
 
@@ -212,7 +216,7 @@ bool Workspace::ToggleFilter() {
     edit.recordBefore = {record.IsFiltered(), m_filter.halfWidth};
     edit.recordAfter = {edit.filterAfter.on, m_filter.halfWidth};
     Apply(edit, true);
-    Push(std::move(edit), {.rows = true, .current = true, .data = true});
+    Push(std::move(edit), {.rows = true, .data = true});
     return true;
 }
 
@@ -228,7 +232,7 @@ void Workspace::SetFilterWidth(int halfWidth) {
     edit.recordBefore = {record.IsFiltered(), m_filter.halfWidth};
     edit.recordAfter = {m_filter.on, halfWidth};
     Apply(edit, true);
-    Push(std::move(edit), {.rows = true, .current = true, .data = true});
+    Push(std::move(edit), {.rows = true, .data = true});
 }
 
 void Workspace::SetRecordFilter(Storage& record, RecordFilter state) {
@@ -304,12 +308,13 @@ bool Workspace::Redo() {
 bool Workspace::Step(std::vector<Edit>& from, std::vector<Edit>& to, bool forward) {
     if (from.empty()) return false;
     const bool wasSaved = IsSaved();
+    const RecordId was = IdAt(m_current);
     Edit edit = std::move(from.back());
     from.pop_back();
     Apply(edit, forward);
     to.push_back(std::move(edit));
     Notify({.rows = true,
-            .current = true,
+            .current = IdAt(m_current) != was,
             .data = true,
             .saved = wasSaved != IsSaved(),
             .history = true});

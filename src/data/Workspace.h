@@ -19,7 +19,7 @@ inline constexpr RecordId kNoRecord = 0;
 // What a change touched, so that a view redraws only that.
 struct WorkspaceChange {
     bool rows = false;    // records added, removed, or their list texts changed
-    bool current = false; // another record became current (or none)
+    bool current = false; // another record became current (or none): not for edits of it
     bool data = false;    // the current record's samples or texts changed
     bool saved = false;   // the saved state changed
     bool history = false; // what undo and redo offer changed
@@ -63,9 +63,6 @@ class Workspace {
     int Current() const { return m_current; }
     // The record a running capture grows; -1 for none.
     int Live() const { return m_live; }
-    // The record the measurement markers were last valid for; -1 for none.
-    int Marked() const { return m_marked; }
-    void SetMarked(int index) { m_marked = Valid(index) ? index : -1; }
 
     // The records are what the file holds. Filter steps do not count: files keep the measured
     // samples, never the filtered ones.
@@ -158,7 +155,6 @@ class Workspace {
     RecordId m_nextId = 1;
     int m_current = -1;
     int m_live = -1;
-    int m_marked = -1;
     std::string m_fileName;
     FilterState m_filter;
     std::vector<Edit> m_undo;

@@ -1,6 +1,7 @@
 #include "plot/PenDialog.h"
 
 #include <wx/button.h>
+#include <wx/colordlg.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
 
@@ -45,4 +46,25 @@ void PenDialog::OnOk(wxCommandEvent&) {
 
 void PenDialog::OnClose(wxCommandEvent&) {
     EndModal(wxID_CANCEL);
+}
+
+bool ChooseLineWidth(wxWindow* parent, int& width) {
+    PenDialog dialog(parent, width);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    // "Ok" with no item chosen is no choice: a zero-width pen would not be a line width.
+    const int chosen = dialog.GetWidth();
+    if (chosen < 1) return false;
+    width = chosen;
+    return true;
+}
+
+wxColour ChooseCurveColour(wxWindow* parent, const wxColour& current) {
+    wxColourData data;
+    data.SetChooseFull(true);
+    if (current.IsOk()) data.SetColour(current);
+    for (int i = 0; i < 16; ++i)
+        data.SetCustomColour(i, wxColour(16 * i, 16 * i, 16 * i));
+    wxColourDialog dialog(parent, &data);
+    if (dialog.ShowModal() != wxID_OK) return wxNullColour;
+    return dialog.GetColourData().GetColour();
 }

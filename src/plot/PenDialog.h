@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/dialog.h>
 
 class wxChoice;
@@ -20,3 +21,9 @@ class PenDialog : public wxDialog {
 
     wxChoice* m_choice = nullptr;
 };
+
+// Runs "Plot Line Style" at width; true with the chosen width (1 to 7) when one was chosen.
+bool ChooseLineWidth(wxWindow* parent, int& width);
+// The colour dialog, full, at a curve's colour with a grey ramp of custom colours; the chosen
+// colour, or an invalid one when cancelled.
+wxColour ChooseCurveColour(wxWindow* parent, const wxColour& current);

@@ -12,7 +12,6 @@
 #include "analysis/ReportStatistics.h"
 #include "data/AtomicFile.h"
 #include "data/TextEncoding.h"
-#include "plot/PlotView.h"
 #include "plot/mpCanvas.h"
 #include "plot/mpLayers.h"
 
@@ -47,20 +46,13 @@ class PageCanvas : public mpCanvas {
     bool DrawsVectors() const override { return true; }
 };
 
-// The layers of one page's plot, made as the window makes its own.
+// One page's plot, built as the window builds its own.
 class PagePlot {
   public:
     PagePlot(const Storage& record, const ReportPlotStyle& style) {
-        const wxFont font(wxFontInfo(9).Family(wxFONTFAMILY_SWISS).Bold());
-        const UnitLabels labels =
-            UnitLabelsFor(record.GetFlowUnit(), record.GetPressureUnit(), style.flow, style.volume);
-        const PlotView view = ViewFor({style.flow, style.volume, style.pressure});
-        for (PlotLayer role : view.layers) {
-            std::unique_ptr<mpLayer> layer = Make(role, labels, style, view, record);
-            layer->SetFont(role == PlotLayer::Legend ? Font(10, true) : font);
-            m_canvas.AddLayer(layer.get());
-            m_layers.push_back(std::move(layer));
-        }
+        PlotStyle page = style;
+        page.m_titles = false;
+        BuildPlot(m_canvas, m_layers, page, &record);
     }
 
     void Draw(wxDC& dc, const wxRect& area) {
@@ -74,67 +66,8 @@ class PagePlot {
     }
 
   private:
-    static std::unique_ptr<mpLayer> Make(PlotLayer role, const UnitLabels& labels,
-                                         const ReportPlotStyle& style, const PlotView& view,
-                                         const Storage& r) {
-        auto axis = [&](auto* a, const std::string& name, bool ticked) {
-            a->SetName(Wx(name));
-            a->SetPen(*wxGREY_PEN);
-            a->SetTicks(!(ticked && style.grid));
-            a->SetSecondaryRoom(view.secondaryRoom);
-            return std::unique_ptr<mpLayer>(a);
-        };
-        auto series = [&](auto* s, ConstSeriesPtr ys, const wxPen& pen, const std::string& unit,
-                          const std::string& legendName) {
-            s->SetData(r.TimePtr(), std::move(ys));
-            s->SetPen(pen);
-            s->SetContinuity(!style.samples);
-            s->SetUnit(Wx(unit));
-            s->SetLegendName(Wx(legendName));
-            return std::unique_ptr<mpLayer>(s);
-        };
-        switch (role) {
-        case PlotLayer::TimeAxis:
-            return axis(new mpScaleX("Time (m:s)", mpALIGN_PROGRAM, true, false), "Time (m:s)",
-                        true);
-        case PlotLayer::FlowAxis:
-            return axis(new mpScaleY("Flow", mpALIGN_PROGRAM, true, false), labels.flowAxis, true);
-        case PlotLayer::VolumeAxis:
-            return axis(new mpScaleY("Volume", mpALIGN_PROGRAM, true, false), labels.volumeAxis,
-                        true);
-        case PlotLayer::PressureAxis: {
-            auto layer = axis(new mpScaleYVorn("Pressure", mpALIGN_BORDER_FAR, true),
-                              labels.pressureAxis, false);
-            static_cast<mpScale*>(layer.get())->SetSecondaryRoom(false);
-            return layer;
-        }
-        case PlotLayer::PressureAxisPlain: {
-            auto* a = new mpScaleY("Pressure", mpALIGN_PROGRAM, true, false);
-            a->SetCaption("Pressure");
-            return axis(a, labels.pressureAxis, true);
-        }
-        case PlotLayer::FlowSeries:
-            return series(new mpFXYVector(), r.FlowPtr(), style.flowPen, labels.flowLegend,
-                          view.leftName);
-        case PlotLayer::VolumeSeries:
-            return series(new mpFXYVector(), r.VolumePtr(), style.volumePen, labels.volumeLegend,
-                          view.leftName);
-        case PlotLayer::PressureSeries:
-            return series(new mpFXYVector(), r.PressurePtr(), style.pressurePen,
-                          labels.pressureLegend, view.leftName);
-        case PlotLayer::PressureSeriesVorn:
-            return series(new mpFXYVectorVorn(), r.PressurePtr(), style.pressurePen,
-                          labels.pressureLegend, "Pressure");
-        case PlotLayer::Legend:
-            break;
-        }
-        auto legend = std::make_unique<mpInfoLegend>(wxRect(200, 20, 40, 40), wxTRANSPARENT_BRUSH);
-        legend->SetPen(*wxBLACK_PEN);
-        return legend;
-    }
-
     PageCanvas m_canvas;
-    std::vector<std::unique_ptr<mpLayer>> m_layers;
+    PlotLayerSet m_layers;
 };
 
 // Lines of text in one font, drawn one under the other.

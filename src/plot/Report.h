@@ -9,22 +9,16 @@
 #include <string>
 #include <vector>
 
-#include <wx/pen.h>
-
 #include "data/Storage.h"
+#include "plot/PlotBuild.h"
 
 class wxDC;
 
-// How the plot of a page looks: the curves shown, grid, sample dots and the curves' pens.
-struct ReportPlotStyle {
-    bool flow = true;
-    bool volume = false;
-    bool pressure = true;
-    bool grid = false;
-    bool samples = false;
-    wxPen flowPen{wxColour(0, 0, 255), 2};
-    wxPen volumePen{wxColour(0, 0, 255), 2};
-    wxPen pressurePen{wxColour(255, 0, 0), 2};
+// How the plot of a page looks: the window's style, or flow and pressure by default. The page
+// prints the record's titles itself, above the plot.
+struct ReportPlotStyle : PlotStyle {
+    ReportPlotStyle() { m_pressureShown = true; }
+    explicit ReportPlotStyle(const PlotStyle& style) : PlotStyle(style) {}
 };
 
 // A4 landscape, in points.

@@ -42,6 +42,7 @@ template <class Vector> class mpOverlaySeries : public Vector {
 
     bool HasBBox() override { return false; }
     int WidensScale() const override { return this->IsSecondary() ? 2 : 1; }
+    void Measure(mpCanvas&) override {}
     void Plot(wxDC& dc, mpCanvas& w) override {
         this->DrawClippedCurve(dc, w);
         DrawOverlayKey(dc, w, *this, this->IsSecondary());

@@ -25,6 +25,16 @@ mpLayer* mpCanvas::GetLayer(int key) const {
     return it == m_layers.end() ? nullptr : it->second;
 }
 
+double mpCanvas::CursorValue() const {
+    if (m_cursorValue) return *m_cursorValue;
+    return (m_mouseX - m_scrX / 2) / m_view.scaleX + m_view.posX;
+}
+
+void mpCanvas::Measure() {
+    for (const auto& [key, layer] : m_layers)
+        layer->Measure(*this);
+}
+
 void mpCanvas::PlotLayers(wxDC& dc) {
     for (const auto& [key, layer] : m_layers)
         layer->Plot(dc, *this);

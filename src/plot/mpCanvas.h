@@ -5,6 +5,7 @@
 // another, drawn without any window (and without the toolkit's display).
 
 #include <map>
+#include <optional>
 
 #include "plot/PlotMath.h"
 
@@ -40,6 +41,9 @@ class mpCanvas {
     }
     // A measured point (mpEVT_MEASURE) from a layer's cursor; nobody hears it by default.
     virtual void ReportMeasure(wxCommandEvent&) {}
+    // Every curve in a measuring mode marks its sample nearest the cursor and reports it. Done
+    // when the cursor or the data move, never while painting.
+    void Measure();
     // Vector output (a PDF page) takes a curve as a few long lines: each stroke costs there,
     // and no pixels are stacked.
     virtual bool DrawsVectors() const { return false; }
@@ -70,7 +74,15 @@ class mpCanvas {
     bool GetMeasureSecondary() const { return m_measureSecondary; }
     int GetMouseX() const { return m_mouseX; }
     int GetMouseY() const { return m_mouseY; }
-    void SetMouseX(int x) { m_mouseX = x; }
+    // The cursor at a pixel column of the last drawing size.
+    void SetMouseX(int x) {
+        m_mouseX = x;
+        m_cursorValue.reset();
+    }
+    // The cursor stands on a time (seconds), so that zoom and pan keep it on its sample.
+    void SetCursorValue(double x) { m_cursorValue = x; }
+    bool HasCursorValue() const { return m_cursorValue.has_value(); }
+    double CursorValue() const;
     void SetMouseY(int y) { m_mouseY = y; }
     double GetLegendOffsetX() const { return m_legendOffsetX; }
     double GetLegendOffsetY() const { return m_legendOffsetY; }
@@ -91,5 +103,6 @@ class mpCanvas {
     bool m_measurePrimary = false;
     bool m_measureSecondary = false;
     int m_mouseX = 0, m_mouseY = 0;
+    std::optional<double> m_cursorValue; // none: where m_mouseX is
     double m_legendOffsetX = 0.0, m_legendOffsetY = 0.0;
 };

@@ -153,9 +153,7 @@ void mpFXY::Plot(wxDC& dc, mpCanvas& w) {
         dc.DrawLine(55 - halfW, keyY, 75 - halfW, keyY);
     }
     if (!secondary) DrawTitles(dc, w);
-    if (secondary ? w.GetMeasureSecondary() : w.GetMeasurePrimary())
-        DrawCursor(dc, w, scaleY, posY);
-    if (m_markerValid) dc.DrawRectangle(m_markerX - 5, m_markerY - 5, 10, 10);
+    if (m_markerValid) DrawMarker(dc, w, scaleY, posY);
 }
 
 void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
@@ -243,27 +241,16 @@ void mpFXY::DrawTitles(wxDC& dc, mpCanvas& w) {
     }
 }
 
-void mpFXY::DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
-    Rewind();
-    const int W = w.GetScrX(), H = w.GetScrY();
-    const int cx = w.GetMouseX() - W / 2;
-    const double xValue = cx / w.GetScaleX() + w.GetPosX();
+void mpFXY::Measure(mpCanvas& w) {
+    if (!(IsSecondary() ? w.GetMeasureSecondary() : w.GetMeasurePrimary())) return;
+    const double xValue = w.CursorValue();
     const mpSeriesData& data = Data();
     const size_t n = data.Count();
     const size_t i = plotmath::NearestIndex(data.Xs(), data.Ys(), n, xValue, data.XIncreasing());
     double x = 0, y = 0;
     if (i >= n || !GetXYAt(i, x, y)) return;
-    const int py = PixelY(y, posY, scaleY);
-
-    // Both lines reach across the whole area whatever its shape.
-    const int reach = std::max(W, H);
-    dc.SetPen(*wxGREY_PEN);
-    dc.DrawLine(cx, -reach, cx, reach);
-    dc.DrawLine(-reach, py, reach, py);
-
+    m_markerAt = xValue;
     m_markerValue = y;
-    m_markerX = cx;
-    m_markerY = py;
     m_markerValid = true;
 
     wxCommandEvent event(mpEVT_MEASURE, -1);
@@ -275,6 +262,21 @@ void mpFXY::DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
         event.SetString(wxString::Format("%f %f", x, y));
     }
     w.ReportMeasure(event);
+}
+
+void mpFXY::DrawMarker(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
+    const int halfW = w.GetScrX() / 2, halfH = w.GetScrY() / 2;
+    m_markerX = PixelX(m_markerAt, w.GetPosX(), w.GetScaleX());
+    m_markerY = PixelY(m_markerValue, posY, scaleY);
+    // Zoomed or panned away from the curves' area, the point hides, and its cursor with it.
+    if (!CurveArea(w).Contains(m_markerX, m_markerY)) return;
+    if (IsSecondary() ? w.GetMeasureSecondary() : w.GetMeasurePrimary()) {
+        // Within the plot's own area, on a printed page as on the screen.
+        dc.SetPen(*wxGREY_PEN);
+        dc.DrawLine(m_markerX, -halfH, m_markerX, halfH);
+        dc.DrawLine(-halfW, m_markerY, halfW, m_markerY);
+    }
+    dc.DrawRectangle(m_markerX - 5, m_markerY - 5, 10, 10);
 }
 
 // ---------------------------------------------------------------------------------------------

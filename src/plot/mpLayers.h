@@ -62,6 +62,8 @@ class mpLayer : public wxObject {
     virtual double GetMinY() { return -1.0; }
     virtual double GetMaxY() { return 1.0; }
     virtual void Plot(wxDC& dc, mpCanvas& w);
+    // Takes a measurement at the canvas's cursor (curves in a measuring mode).
+    virtual void Measure(mpCanvas&) {}
     // Layers drawn on the scales of the others widen them to fit: 1 the left scale (and the
     // time axis), 2 the right one; 0 for layers that set the scales or take no part in them.
     virtual int WidensScale() const { return 0; }
@@ -139,6 +141,8 @@ class mpFXY : public mpLayer {
     explicit mpFXY(const wxString& name = wxEmptyString, int flags = mpALIGN_TITLE_TOP);
 
     void Plot(wxDC& dc, mpCanvas& w) override;
+    // In the measuring mode of its scale: marks the sample nearest the cursor and reports it.
+    void Measure(mpCanvas& w) override;
 
     virtual void Rewind() = 0;
     virtual bool GetNextXY(double& x, double& y) = 0;
@@ -158,6 +162,7 @@ class mpFXY : public mpLayer {
     int m_flags;
     int m_markerX = 0;
     int m_markerY = 0;
+    double m_markerAt = 0.0; // the cursor's x value when the point was measured
 
     // The curve alone, clipped to the curve area.
     void DrawClippedCurve(wxDC& dc, mpCanvas& w);
@@ -165,7 +170,8 @@ class mpFXY : public mpLayer {
   private:
     void DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY);
     void DrawTitles(wxDC& dc, mpCanvas& w);
-    void DrawCursor(wxDC& dc, mpCanvas& w, double scaleY, double posY);
+    // The cursor lines (in the measuring mode) and the marker, while the point is in view.
+    void DrawMarker(wxDC& dc, mpCanvas& w, double scaleY, double posY);
 
     // Reused between paints so that drawing allocates nothing once warmed up.
     std::vector<PixelPoint> m_reduced;

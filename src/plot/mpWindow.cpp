@@ -151,16 +151,28 @@ void mpWindow::Fit() {
     if (FitTo(size.GetWidth(), size.GetHeight())) UpdateAll();
 }
 
-void mpWindow::ZoomIn() {
-    m_view.scaleX *= kZoomFactor;
-    m_view.scaleY *= kZoomFactor;
+void mpWindow::Zoom(double factor) {
+    m_view.scaleX *= factor;
+    m_view.scaleY *= factor;
     UpdateAll();
 }
 
+void mpWindow::ZoomIn() {
+    Zoom(kZoomFactor);
+}
+
 void mpWindow::ZoomOut() {
-    m_view.scaleX /= kZoomFactor;
-    m_view.scaleY /= kZoomFactor;
-    UpdateAll();
+    Zoom(1 / kZoomFactor);
+}
+
+void mpWindow::ZoomAbout(wxPoint at, bool in) {
+    const wxSize size = GetClientSize();
+    const double dx = at.x - size.GetWidth() / 2, dy = at.y - size.GetHeight() / 2;
+    const double factor = in ? kZoomFactor : 1 / kZoomFactor;
+    // The value under the point before and after: posX + dx / scaleX stays.
+    if (m_view.scaleX != 0) m_view.posX += dx / m_view.scaleX - dx / (m_view.scaleX * factor);
+    if (m_view.scaleY != 0) m_view.posY -= dy / m_view.scaleY - dy / (m_view.scaleY * factor);
+    Zoom(factor);
 }
 
 void mpWindow::SetMeasurePrimary(bool on) {
@@ -247,10 +259,17 @@ void mpWindow::OnMouseLeftDown(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    m_mouseX = event.GetX();
-    m_mouseY = event.GetY();
-    if (m_measurePrimary || m_measureSecondary) UpdateAll();
+    MoveCursor(event.GetX(), event.GetY());
     event.Skip();
+}
+
+void mpWindow::MoveCursor(int clientX, int clientY) {
+    m_mouseX = clientX;
+    m_mouseY = clientY;
+    m_cursorValue = XValueAt(clientX);
+    if (!m_measurePrimary && !m_measureSecondary) return;
+    Measure();
+    UpdateAll();
 }
 
 void mpWindow::OnMouseLeftRelease(wxMouseEvent& event) {
@@ -265,10 +284,9 @@ void mpWindow::OnMouseMove(wxMouseEvent& event) {
     } else if (event.LeftIsDown()) {
         const int dx = event.GetX() - m_mouseX;
         const int dy = event.GetY() - m_mouseY;
-        m_mouseX = event.GetX();
-        m_mouseY = event.GetY();
         m_legendOffsetX += dx;
         m_legendOffsetY += dy;
+        MoveCursor(event.GetX(), event.GetY());
         UpdateAll();
     } else if (event.RightIsDown()) {
         m_mouseMovedAfterRightClick = true;
@@ -305,10 +323,7 @@ void mpWindow::ShowPopupMenu(const wxPoint& at) {
 void mpWindow::OnMouseWheel(wxMouseEvent& event) {
     const int rotation = event.GetWheelRotation();
     if (event.ControlDown()) {
-        if (rotation > 0)
-            ZoomIn();
-        else
-            ZoomOut();
+        ZoomAbout(event.GetPosition(), rotation > 0);
         return;
     }
     if (event.ShiftDown()) {

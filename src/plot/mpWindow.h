@@ -41,6 +41,8 @@ class mpWindow : public wxScrolledWindow, public mpCanvas {
     void Fit();
     void ZoomIn();
     void ZoomOut();
+    // Zooms keeping the values under a client point where they are (the mouse wheel's zoom).
+    void ZoomAbout(wxPoint at, bool in);
 
     void SetMeasurePrimary(bool on);
     void SetMeasureSecondary(bool on);
@@ -97,6 +99,9 @@ class mpWindow : public wxScrolledWindow, public mpCanvas {
     void KeepScrollBarsBesideThePlot();
     void UpdateScrollbars();
     void CenterAt(int clickX, int clickY);
+    void Zoom(double factor);
+    // The measuring cursor to a client column: it stands on that time from then on.
+    void MoveCursor(int clientX, int clientY);
     void SpanChanged();
 
     int m_clickedX = 0, m_clickedY = 0;

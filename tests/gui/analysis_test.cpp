@@ -60,7 +60,7 @@ class AnalysisTest : public FolderFrameTest {
         frame->m_list->Select(row);
     }
     bool InPlot(const mpLayer* layer) const {
-        for (const auto& [key, l] : frame->m_plot->GetLayers())
+        for (const auto& [key, l] : frame->Plot().m_plot->GetLayers())
             if (l == layer) return true;
         return false;
     }
@@ -73,7 +73,7 @@ class AnalysisTest : public FolderFrameTest {
         e.SetPosition(wxPoint(x, 100));
         e.m_leftDown = type != wxEVT_LEFT_UP;
         e.m_shiftDown = true;
-        frame->m_plot->GetEventHandler()->ProcessEvent(e);
+        frame->Plot().m_plot->GetEventHandler()->ProcessEvent(e);
     }
 };
 
@@ -162,7 +162,7 @@ TEST_F(AnalysisTest, SpanTakenWithShiftStaysOnTheDataAndClears) {
     Add(Event("Shower", 1, 1, 12, 60));
     Add(Event("Bath", 1, 1, 30, 60));
     Click(0);
-    mpWindow* plot = frame->m_plot;
+    mpWindow* plot = frame->Plot().m_plot;
     const int mouseX = plot->GetMouseX();
     const int w = plot->GetClientSize().x;
     ASSERT_GT(w, 200);
@@ -171,10 +171,10 @@ TEST_F(AnalysisTest, SpanTakenWithShiftStaysOnTheDataAndClears) {
     ShiftMouse(wxEVT_LEFT_DOWN, x1);
     ShiftMouse(wxEVT_LEFT_UP, x1);
     EXPECT_NE(SpanField().Find("shift+click its end"), wxNOT_FOUND);
-    EXPECT_TRUE(InPlot(frame->m_spanLayer));
+    EXPECT_TRUE(InPlot(frame->Plot().m_spanLayer));
     ShiftMouse(wxEVT_LEFT_DOWN, x2);
     ShiftMouse(wxEVT_LEFT_UP, x2);
-    const SpanCursors& span = frame->m_spanLayer->Cursors();
+    const SpanCursors& span = frame->Plot().m_spanLayer->Cursors();
     ASSERT_TRUE(span.IsComplete());
     const double start = *span.Start(), end = *span.End();
     EXPECT_DOUBLE_EQ(start, plot->XValueAt(x1));
@@ -209,7 +209,7 @@ TEST_F(AnalysisTest, SpanTakenWithShiftStaysOnTheDataAndClears) {
     plot->GetEventHandler()->ProcessEvent(escape);
     EXPECT_FALSE(span.HasStart());
     EXPECT_EQ(SpanField(), "");
-    EXPECT_FALSE(InPlot(frame->m_spanLayer)) << "no band layer without a span";
+    EXPECT_FALSE(InPlot(frame->Plot().m_spanLayer)) << "no band layer without a span";
     ShiftMouse(wxEVT_LEFT_DOWN, x2);
     ShiftMouse(wxEVT_MOTION, x1);
     ShiftMouse(wxEVT_LEFT_UP, x1);
@@ -217,7 +217,7 @@ TEST_F(AnalysisTest, SpanTakenWithShiftStaysOnTheDataAndClears) {
     EXPECT_DOUBLE_EQ(*span.End(), plot->XValueAt(x1));
 
     // The same record shown again keeps it; another record clears it.
-    frame->PlotRecord(0);
+    frame->Plot().Refresh();
     EXPECT_TRUE(span.IsComplete());
     Click(1);
     EXPECT_FALSE(span.HasStart());
@@ -253,31 +253,64 @@ TEST_F(AnalysisTest, ComparedRecordOverlaidAlignedInPlottedUnits) {
     ASSERT_EQ(frame->PlottedRecord(), 0);
     SendMenu(frame, ID_COMPARE_RECORD);
 
-    ASSERT_TRUE(frame->m_comparing);
-    EXPECT_TRUE(InPlot(frame->m_compareFlow));
-    EXPECT_FALSE(InPlot(frame->m_comparePressureVorn)) << "pressure is not shown";
-    EXPECT_EQ(frame->m_compareFlow->GetLegendName(), "Flow (Garden)");
+    ASSERT_TRUE(frame->Plot().Comparing());
+    EXPECT_TRUE(InPlot(frame->Plot().m_layers.m_compareFlow));
+    EXPECT_FALSE(InPlot(frame->Plot().m_layers.m_comparePressureVorn)) << "pressure is not shown";
+    EXPECT_EQ(frame->Plot().m_layers.m_compareFlow->GetLegendName(), "Flow (Garden)");
     double x = 0, y = 0;
-    ASSERT_TRUE(frame->m_compareFlow->GetXYAt(0, x, y));
+    ASSERT_TRUE(frame->Plot().m_layers.m_compareFlow->GetXYAt(0, x, y));
     EXPECT_DOUBLE_EQ(x, 1.0) << "aligned at the plotted record's start";
     EXPECT_NEAR(y, 10 * 3.785411784, 1e-4) << "in litres, like the plotted record";
-    EXPECT_GE(frame->m_plot->GetMaxY(), y) << "the scale fits both";
+    EXPECT_GE(frame->Plot().m_plot->GetMaxY(), y) << "the scale fits both";
     EXPECT_TRUE(frame->m_dataMenu->IsEnabled(ID_STOP_COMPARING));
 
     SendCommand(frame, ID_PLOT_PRESSURE);
-    EXPECT_TRUE(InPlot(frame->m_comparePressureVorn));
-    EXPECT_EQ(frame->m_comparePressureVorn->GetLegendName(), "Pressure (Garden)");
+    EXPECT_TRUE(InPlot(frame->Plot().m_layers.m_comparePressureVorn));
+    EXPECT_EQ(frame->Plot().m_layers.m_comparePressureVorn->GetLegendName(), "Pressure (Garden)");
 
     SendMenu(frame, ID_STOP_COMPARING);
-    EXPECT_FALSE(frame->m_comparing);
-    EXPECT_FALSE(InPlot(frame->m_compareFlow));
-    EXPECT_FALSE(InPlot(frame->m_comparePressureVorn));
-    EXPECT_LT(frame->m_plot->GetMaxY(), 20);
+    EXPECT_FALSE(frame->Plot().Comparing());
+    EXPECT_FALSE(InPlot(frame->Plot().m_layers.m_compareFlow));
+    EXPECT_FALSE(InPlot(frame->Plot().m_layers.m_comparePressureVorn));
+    EXPECT_LT(frame->Plot().m_plot->GetMaxY(), 20);
 
     // Comparing a record with itself does nothing.
     Click(0);
     SendMenu(frame, ID_COMPARE_RECORD);
-    EXPECT_FALSE(frame->m_comparing);
+    EXPECT_FALSE(frame->Plot().Comparing());
+}
+
+// The menu command, with the plotted row current, compares the row chosen next.
+TEST_F(AnalysisTest, CompareTakesTheNextChosenRowAndEscapeEndsTheChoice) {
+    Add(Event("Shower", 1, 1, 12, 60));
+    Add(Event("Garden", 0, 5, 10, 30));
+    Add(Event("Bath", 1, 1, 30, 60));
+    Click(0);
+    SendMenu(frame, ID_COMPARE_RECORD);
+    EXPECT_FALSE(frame->Plot().Comparing());
+    EXPECT_TRUE(frame->Plot().Choosing());
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText(0).Find("Choose another record"), wxNOT_FOUND);
+    Click(1);
+    EXPECT_EQ(frame->PlottedRecord(), 0);
+    EXPECT_TRUE(frame->Plot().Comparing());
+    EXPECT_EQ(frame->Plot().Compared(), 1);
+    EXPECT_FALSE(frame->Plot().Choosing());
+    EXPECT_TRUE(frame->m_list->IsSelected(0)) << "the plotted row stays highlighted";
+    EXPECT_FALSE(frame->m_list->IsSelected(1));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).Find("Choose another record"), wxNOT_FOUND);
+
+    // Escape ends a choice: the row clicked next is shown, not compared.
+    SendMenu(frame, ID_STOP_COMPARING);
+    SendMenu(frame, ID_COMPARE_RECORD);
+    ASSERT_TRUE(frame->Plot().Choosing());
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    frame->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(frame->Plot().Choosing());
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).Find("Choose another record"), wxNOT_FOUND);
+    Click(2);
+    EXPECT_EQ(frame->PlottedRecord(), 2);
+    EXPECT_FALSE(frame->Plot().Comparing());
 }
 
 } // namespace

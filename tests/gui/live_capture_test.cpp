@@ -223,7 +223,7 @@ TEST_F(LiveTest, TheCaptureWritesOnlyIntoItsOwnRecord) {
     // The live record is the highlighted and the plotted one.
     EXPECT_EQ(frame->m_list->GetFirstSelected(), 1);
     EXPECT_EQ(frame->PlottedRecord(), 1);
-    EXPECT_EQ(frame->m_flowSeries->GetCount(), Live().GetSampleCount());
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetCount(), Live().GetSampleCount());
     // An earlier record goes: the capture follows its own record.
     frame->m_list->Select(1, false);
     frame->m_list->Focus(0);

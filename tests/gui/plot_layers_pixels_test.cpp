@@ -43,6 +43,13 @@ class PlotPixels : public ::testing::Test {
         wxTheApp->ProcessIdle();
     }
 
+    // The cursor to a pixel column; the curves in a measuring mode measure there.
+    void MeasureAt(int x) {
+        plot->SetDrawSize(400, 300);
+        plot->SetMouseX(x);
+        plot->Measure();
+    }
+
     wxImage Render(wxSize size = wxSize(400, 300), bool antialias = false) {
         wxBitmap bmp(size, 24);
         wxMemoryDC dc(bmp);
@@ -302,7 +309,7 @@ TEST_F(PlotPixels, CursorMarksTheNearestPointAndReports) {
     plot->SetLegendOffset(-190, -140);
     plot->SetMeasurePrimary(true);
     plot->SetMeasureSecondary(true);
-    plot->SetMouseX(210); // cx = 10
+    MeasureAt(210); // cx = 10
     const wxImage img = Render();
 
     ASSERT_EQ(reports.size(), 2u);
@@ -336,6 +343,11 @@ TEST_F(PlotPixels, CursorMarksTheNearestPointAndReports) {
     EXPECT_EQ(At(img, 10 + 10, 10 + ty / 2 + 5), kBlue) << "legend sample line";
     EXPECT_EQ(At(img, 12, 12), back);
 
+    // Painting measures nothing: the cursor moves only with the mouse.
+    reports.clear();
+    Render();
+    EXPECT_TRUE(reports.empty());
+
     // Without the cursor the marker stays, drawn with the series pen, and nothing is sent.
     reports.clear();
     plot->SetMeasurePrimary(false);
@@ -347,7 +359,7 @@ TEST_F(PlotPixels, CursorMarksTheNearestPointAndReports) {
 
     flow.SetData(std::vector<float>{-40, 0, 20}, std::vector<float>{45, 30, 12.4f});
     plot->SetMeasurePrimary(true);
-    plot->SetMouseX(158); // nearest is x = -40
+    MeasureAt(158); // nearest is x = -40
     Render();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "-40.000000 45.000000");
@@ -379,9 +391,8 @@ TEST_F(PlotPixels, BadValuesAndExtremeZoomDrawSafely) {
         Render();
     }
     plot->SetView({10, 10, 10, 5, 1, 0});
-    plot->SetMouseX(300); // x = 20: the NaN-y point at 10 is never chosen
     reports.clear();
-    Render();
+    MeasureAt(300); // x = 20: the NaN-y point at 10 is never chosen
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, "20.000000 10.000000");
 }

@@ -177,6 +177,17 @@ TEST_F(PlotWindow, WheelZoomsOrPans) {
     wxMouseEvent zoomOut = Wheel(-120, true, false);
     Send(zoomOut);
     EXPECT_DOUBLE_EQ(plot->GetScaleX(), 2);
+    // The zoom keeps the time and value under the mouse where they are.
+    const wxSize size = plot->GetClientSize();
+    auto valueY = [&](int y) { return plot->GetPosY() + (size.y / 2 - y) / plot->GetScaleY(); };
+    const double x = plot->XValueAt(100), y = valueY(50);
+    wxMouseEvent atMouse = Wheel(120, true, false);
+    atMouse.SetPosition(wxPoint(100, 50));
+    Send(atMouse);
+    EXPECT_DOUBLE_EQ(plot->GetScaleX(), 2.2);
+    EXPECT_NEAR(plot->XValueAt(100), x, 1e-9);
+    EXPECT_NEAR(valueY(50), y, 1e-9);
+    plot->SetView({2, 10, 4, 20, 8, 30});
 
     wxMouseEvent sideways = Wheel(120, false, true);
     Send(sideways);
@@ -270,7 +281,7 @@ TEST_F(FrameTest, ThePlotsScrollBarsDoNotCoverTheFooter) {
     const auto overlay = reinterpret_cast<GetOverlay>(
         dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay(frame->m_plot->GetHandle()), 0);
+    EXPECT_EQ(overlay(frame->Plot().m_plot->GetHandle()), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "plot/PenDialog.h"
+#include "plot/PlotMath.h"
 #include "plot/mpWindow.h"
 #include "widgets/kwxLCD.h"
 #include "widgets/wxVornButton.h"
@@ -49,30 +50,40 @@ class PlotViewTest : public FrameTest {
   protected:
     std::vector<mpLayer*> Layers() const {
         std::vector<mpLayer*> layers;
-        for (int key = 0; key < frame->m_plot->CountLayers(); ++key)
-            layers.push_back(frame->m_plot->GetLayer(key));
+        for (int key = 0; key < frame->Plot().m_plot->CountLayers(); ++key)
+            layers.push_back(frame->Plot().m_plot->GetLayer(key));
         return layers;
     }
     std::vector<mpLayer*> Series() const {
-        return {frame->m_flowSeries, frame->m_volumeSeries, frame->m_pressureSeries,
-                frame->m_pressureSeriesVorn};
+        return {frame->Plot().m_flowSeries, frame->Plot().m_volumeSeries,
+                frame->Plot().m_pressureSeries, frame->Plot().m_pressureSeriesVorn};
     }
     // Through the curve buttons, as the user reaches a view.
     void SetView(bool flow, bool volume, bool pressure) {
-        if (volume && !frame->m_volumeShown) SendCommand(frame, ID_PLOT_VOLUME);
-        if (!volume && frame->m_volumeShown) SendCommand(frame, ID_PLOT_FLOW);
-        if (!volume && frame->m_flowShown != flow) SendCommand(frame, ID_PLOT_FLOW);
-        if (frame->m_pressureShown != pressure) SendCommand(frame, ID_PLOT_PRESSURE);
+        if (volume && !frame->Plot().Style().m_volumeShown) SendCommand(frame, ID_PLOT_VOLUME);
+        if (!volume && frame->Plot().Style().m_volumeShown) SendCommand(frame, ID_PLOT_FLOW);
+        if (!volume && frame->Plot().Style().m_flowShown != flow) SendCommand(frame, ID_PLOT_FLOW);
+        if (frame->Plot().Style().m_pressureShown != pressure) SendCommand(frame, ID_PLOT_PRESSURE);
     }
-    // Puts the cursor on time t and paints the plot, which reports the measured points.
+    // A click on time t: the cursor goes there and the measured points are reported.
     void MeasureAt(double t) {
-        mpWindow* plot = frame->m_plot;
-        plot->SetMouseX(int(kRenderSize.x / 2 + (t - plot->GetPosX()) * plot->GetScaleX()));
+        mpWindow* plot = frame->Plot().m_plot;
+        const int halfW = plot->GetClientSize().x / 2;
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetPosition(wxPoint(int(halfW + (t - plot->GetPosX()) * plot->GetScaleX()), 50));
+        click.m_leftDown = true;
+        plot->GetEventHandler()->ProcessEvent(click);
+    }
+    wxImage Render() {
         wxBitmap bitmap(kRenderSize);
-        wxMemoryDC dc(bitmap);
-        plot->Render(dc, kRenderSize);
+        {
+            wxMemoryDC dc(bitmap);
+            frame->Plot().m_plot->Render(dc, kRenderSize);
+        }
+        return bitmap.ConvertToImage();
     }
     void PlotOneRecord() {
+        frame->Plot().m_plot->SetClientSize(kRenderSize);
         frame->Model().Append(MakeRecord("Memory", 0));
         frame->Model().SetCurrent(0);
     }
@@ -90,34 +101,36 @@ TEST_F(PlotViewTest, EachViewHoldsItsLayersInOrder) {
         {true,
          false,
          false,
-         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_legend},
-         f->m_flowSeries,
+         {f->Plot().m_timeAxis, f->Plot().m_flowAxis, f->Plot().m_flowSeries, f->Plot().m_legend},
+         f->Plot().m_flowSeries,
          "Flow"},
         {true,
          false,
          true,
-         {f->m_timeAxis, f->m_flowAxis, f->m_flowSeries, f->m_pressureAxis, f->m_pressureSeriesVorn,
-          f->m_legend},
-         f->m_flowSeries,
+         {f->Plot().m_timeAxis, f->Plot().m_flowAxis, f->Plot().m_flowSeries,
+          f->Plot().m_pressureAxis, f->Plot().m_pressureSeriesVorn, f->Plot().m_legend},
+         f->Plot().m_flowSeries,
          "Flow"},
         {false,
          true,
          false,
-         {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_legend},
-         f->m_volumeSeries,
+         {f->Plot().m_timeAxis, f->Plot().m_volumeAxis, f->Plot().m_volumeSeries,
+          f->Plot().m_legend},
+         f->Plot().m_volumeSeries,
          "Volume"},
         {false,
          true,
          true,
-         {f->m_timeAxis, f->m_volumeAxis, f->m_volumeSeries, f->m_pressureAxis,
-          f->m_pressureSeriesVorn, f->m_legend},
-         f->m_volumeSeries,
+         {f->Plot().m_timeAxis, f->Plot().m_volumeAxis, f->Plot().m_volumeSeries,
+          f->Plot().m_pressureAxis, f->Plot().m_pressureSeriesVorn, f->Plot().m_legend},
+         f->Plot().m_volumeSeries,
          "Volume"},
         {false,
          false,
          true,
-         {f->m_timeAxis, f->m_pressureAxisPlain, f->m_pressureSeries, f->m_legend},
-         f->m_pressureSeries,
+         {f->Plot().m_timeAxis, f->Plot().m_pressureAxisPlain, f->Plot().m_pressureSeries,
+          f->Plot().m_legend},
+         f->Plot().m_pressureSeries,
          "Pressure"},
         {false, false, false, {}, nullptr, ""},
     };
@@ -128,21 +141,22 @@ TEST_F(PlotViewTest, EachViewHoldsItsLayersInOrder) {
         if (c.layers.empty()) continue;
         EXPECT_EQ(c.left->GetLegendName(), c.leftName);
         const bool room = c.pressure && (c.flow || c.volume);
-        EXPECT_EQ(f->m_timeAxis->GetSecondaryRoom(), room);
+        EXPECT_EQ(f->Plot().m_timeAxis->GetSecondaryRoom(), room);
         if (room) {
-            EXPECT_EQ(f->m_pressureSeriesVorn->GetLegendName(), "Pressure");
-            EXPECT_TRUE(static_cast<mpScale*>(f->m_plot->GetLayer(1))->GetSecondaryRoom());
+            EXPECT_EQ(f->Plot().m_pressureSeriesVorn->GetLegendName(), "Pressure");
+            EXPECT_TRUE(static_cast<mpScale*>(f->Plot().m_plot->GetLayer(1))->GetSecondaryRoom());
         }
     }
 }
 
 TEST_F(PlotViewTest, StartsWithTheFlowView) {
-    EXPECT_EQ(Layers(), (std::vector<mpLayer*>{frame->m_timeAxis, frame->m_flowAxis,
-                                               frame->m_flowSeries, frame->m_legend}));
+    EXPECT_EQ(Layers(),
+              (std::vector<mpLayer*>{frame->Plot().m_timeAxis, frame->Plot().m_flowAxis,
+                                     frame->Plot().m_flowSeries, frame->Plot().m_legend}));
     EXPECT_TRUE(frame->m_plotFlowButton->IsLatched());
-    EXPECT_EQ(frame->m_flowAxis->GetCaption(), "Flow");
-    EXPECT_EQ(frame->m_sampleLineWidth, 6);
-    EXPECT_EQ(frame->m_lineWidth, 2);
+    EXPECT_EQ(frame->Plot().m_flowAxis->GetCaption(), "Flow");
+    EXPECT_EQ(frame->Plot().SampleLineWidth(), 6);
+    EXPECT_EQ(frame->Plot().LineWidth(), 2);
     for (mpLayer* s : Series())
         EXPECT_TRUE(s->GetContinuity());
 }
@@ -150,40 +164,41 @@ TEST_F(PlotViewTest, StartsWithTheFlowView) {
 TEST_F(PlotViewTest, CurveTogglesSwitchFlagsButtonsAndView) {
     SendCommand(frame, ID_PLOT_VOLUME);
     SendCommand(frame, ID_PLOT_VOLUME);
-    EXPECT_TRUE(frame->m_volumeShown);
-    EXPECT_FALSE(frame->m_flowShown);
+    EXPECT_TRUE(frame->Plot().Style().m_volumeShown);
+    EXPECT_FALSE(frame->Plot().Style().m_flowShown);
     EXPECT_TRUE(frame->m_plotVolumeButton->IsLatched());
     EXPECT_FALSE(frame->m_plotFlowButton->IsLatched());
-    EXPECT_EQ(frame->m_plot->GetLayer(2), frame->m_volumeSeries);
+    EXPECT_EQ(frame->Plot().m_plot->GetLayer(2), frame->Plot().m_volumeSeries);
 
     SendCommand(frame, ID_PLOT_FLOW);
-    EXPECT_TRUE(frame->m_flowShown);
-    EXPECT_FALSE(frame->m_volumeShown);
+    EXPECT_TRUE(frame->Plot().Style().m_flowShown);
+    EXPECT_FALSE(frame->Plot().Style().m_volumeShown);
     EXPECT_FALSE(frame->m_plotVolumeButton->IsLatched());
-    EXPECT_EQ(frame->m_plot->GetLayer(2), frame->m_flowSeries);
+    EXPECT_EQ(frame->Plot().m_plot->GetLayer(2), frame->Plot().m_flowSeries);
 
     SendCommand(frame, ID_PLOT_PRESSURE);
     EXPECT_TRUE(frame->m_plotPressureButton->IsLatched());
-    EXPECT_EQ(frame->m_plot->CountLayers(), 6);
+    EXPECT_EQ(frame->Plot().m_plot->CountLayers(), 6);
     SendCommand(frame, ID_PLOT_PRESSURE);
     EXPECT_FALSE(frame->m_plotPressureButton->IsLatched());
 
     // Flow off with pressure off: nothing left to show.
     SendCommand(frame, ID_PLOT_FLOW);
-    EXPECT_EQ(frame->m_plot->CountLayers(), 0);
+    EXPECT_EQ(frame->Plot().m_plot->CountLayers(), 0);
     EXPECT_FALSE(frame->m_plotFlowButton->IsLatched());
 }
 
 TEST_F(PlotViewTest, GridSwitchesTicksOfEveryAxisButTheRight) {
     SendCommand(frame, ID_GRID);
     EXPECT_TRUE(frame->m_gridButton->IsLatched());
-    const std::vector<mpScale*> ticked{frame->m_timeAxis, frame->m_flowAxis, frame->m_volumeAxis,
-                                       frame->m_pressureAxisPlain};
+    const std::vector<mpScale*> ticked{frame->Plot().m_timeAxis, frame->Plot().m_flowAxis,
+                                       frame->Plot().m_volumeAxis,
+                                       frame->Plot().m_pressureAxisPlain};
     for (mpScale* axis : ticked)
         EXPECT_FALSE(axis->GetTicks());
-    EXPECT_TRUE(frame->m_pressureAxis->GetTicks());
+    EXPECT_TRUE(frame->Plot().m_pressureAxis->GetTicks());
     SendCommand(frame, ID_GRID);
-    EXPECT_TRUE(frame->m_timeAxis->GetTicks());
+    EXPECT_TRUE(frame->Plot().m_timeAxis->GetTicks());
     EXPECT_FALSE(frame->m_gridButton->IsLatched());
 }
 
@@ -198,13 +213,13 @@ TEST_F(PlotViewTest, PlotRecordSetsTitlesFooterAndData) {
         EXPECT_EQ(s->GetSubtitle(), "pump test");
         EXPECT_EQ(s->GetFooter(), "Corvane Serial No. 4711");
     }
-    EXPECT_EQ(frame->m_flowSeries->GetCount(), 5u);
-    EXPECT_EQ(frame->m_pressureSeriesVorn->GetCount(), 5u);
-    EXPECT_EQ(frame->m_flowAxis->GetName(), "Flow (Litre/min)");
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetCount(), 5u);
+    EXPECT_EQ(frame->Plot().m_pressureSeriesVorn->GetCount(), 5u);
+    EXPECT_EQ(frame->Plot().m_flowAxis->GetName(), "Flow (Litre/min)");
 
     // The series refer to the record's data: a live record's growth shows without a copy.
     frame->Model().AppendSamples(0, [](Storage& r) { r.AddSample(6, 1, 1, 1); });
-    EXPECT_EQ(frame->m_volumeSeries->GetCount(), 6u);
+    EXPECT_EQ(frame->Plot().m_volumeSeries->GetCount(), 6u);
 
     frame->Model().SetCurrent(1);
     for (mpLayer* s : Series()) {
@@ -215,8 +230,8 @@ TEST_F(PlotViewTest, PlotRecordSetsTitlesFooterAndData) {
     // No current record: nothing is shown.
     frame->Model().SetCurrent(2);
     EXPECT_EQ(frame->PlottedRecord(), -1);
-    EXPECT_EQ(frame->m_flowSeries->GetName(), "");
-    EXPECT_EQ(frame->m_flowSeries->GetCount(), 0u);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetName(), "");
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetCount(), 0u);
 }
 
 TEST_F(PlotViewTest, MarkersSurviveRefreshOfTheSameRecordOnly) {
@@ -231,7 +246,6 @@ TEST_F(PlotViewTest, MarkersSurviveRefreshOfTheSameRecordOnly) {
     frame->Model().SetCurrent(1);
     for (mpLayer* s : Series())
         EXPECT_FALSE(s->IsMarkerValid());
-    EXPECT_EQ(frame->Model().Marked(), 1);
 }
 
 TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
@@ -256,27 +270,29 @@ TEST_F(PlotViewTest, UnitLabelsComeFromRecordOrCurrentUnits) {
         g_flowUnitsMetric = c.metric;
         g_pressureUnit = c.unit;
         SetView(!c.volume, c.volume, false);
-        frame->ApplyUnitLabels(c.index);
-        EXPECT_EQ(frame->m_flowAxis->GetName(), c.flowAxis);
-        EXPECT_EQ(frame->m_volumeAxis->GetName(), c.volumeAxis);
-        EXPECT_EQ(frame->m_pressureAxis->GetName(), c.pressureAxis);
-        EXPECT_EQ(frame->m_pressureAxisPlain->GetName(), c.pressureAxis);
+        frame->Model().SetCurrent(c.index);
+        frame->Plot().Refresh();
+        EXPECT_EQ(frame->Plot().m_flowAxis->GetName(), c.flowAxis);
+        EXPECT_EQ(frame->Plot().m_volumeAxis->GetName(), c.volumeAxis);
+        EXPECT_EQ(frame->Plot().m_pressureAxis->GetName(), c.pressureAxis);
+        EXPECT_EQ(frame->Plot().m_pressureAxisPlain->GetName(), c.pressureAxis);
         EXPECT_EQ(frame->m_flowUnitLabel->GetLabel(), c.flowLabel);
         EXPECT_EQ(frame->m_pressureUnitLabel->GetLabel(), c.pressureLabel);
-        EXPECT_EQ(frame->m_pressureSeriesVorn->GetUnit(), c.pressureLabel);
+        EXPECT_EQ(frame->Plot().m_pressureSeriesVorn->GetUnit(), c.pressureLabel);
     }
     ApplyConfig(ConfigValues{});
 }
 
 TEST_F(PlotViewTest, SamplesGiveEveryCurveTheRememberedWidth) {
-    int width = 1;
-    for (mpLayer* s : Series())
-        s->SetPen(wxPen(*wxGREEN, width++));
+    // Flow and pressure 5 pixels wide in green, volume as it started.
+    frame->Plot().SetCurveColour(PlotCurve::Flow, *wxGREEN);
+    frame->Plot().SetCurveColour(PlotCurve::Pressure, *wxGREEN);
     SendCommand(frame, ID_SAMPLES);
     EXPECT_TRUE(frame->m_samplesButton->IsLatched());
     for (mpLayer* s : Series()) {
         EXPECT_EQ(s->GetPen().GetWidth(), 6);
-        EXPECT_EQ(s->GetPen().GetColour(), *wxGREEN);
+        EXPECT_EQ(s->GetPen().GetColour(),
+                  s == frame->Plot().m_volumeSeries ? wxColour(0, 0, 255) : *wxGREEN);
         EXPECT_FALSE(s->GetContinuity());
     }
     // A width chosen while the dots show is the one the lines get back.
@@ -289,24 +305,24 @@ TEST_F(PlotViewTest, SamplesGiveEveryCurveTheRememberedWidth) {
 }
 
 TEST_F(PlotViewTest, ColourChoiceGivesFivePixelPen) {
-    frame->m_pressureSeries->SetPen(wxPen(*wxRED, 1));
+    frame->Plot().m_pressureSeries->SetPen(wxPen(*wxRED, 1));
     wxColourData seen;
     wxTEST_DIALOG(SendMenu(frame, ID_COLOUR_PRESSURE),
                   ExpectColour(wxColour(10, 200, 30), wxID_OK, &seen));
     EXPECT_TRUE(seen.GetChooseFull());
     EXPECT_EQ(seen.GetColour(), *wxRED); // it opens at the curve's colour
     EXPECT_EQ(seen.GetCustomColour(15), wxColour(240, 240, 240));
-    EXPECT_EQ(frame->m_colour, wxColour(10, 200, 30));
-    const std::vector<mpLayer*> pressure{frame->m_pressureSeries, frame->m_pressureSeriesVorn};
+    const std::vector<mpLayer*> pressure{frame->Plot().m_pressureSeries,
+                                         frame->Plot().m_pressureSeriesVorn};
     for (mpLayer* s : pressure) {
         EXPECT_EQ(s->GetPen().GetWidth(), 5);
         EXPECT_EQ(s->GetPen().GetColour(), wxColour(10, 200, 30));
     }
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
 
     wxTEST_DIALOG(SendMenu(frame, ID_COLOUR_FLOW), ExpectColour(*wxBLACK, wxID_CANCEL));
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 2);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetWidth(), 2);
 }
 
 TEST_F(PlotViewTest, LineStyleSetsWidthAndRemembersIt) {
@@ -314,27 +330,27 @@ TEST_F(PlotViewTest, LineStyleSetsWidthAndRemembersIt) {
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW),
                   wxExpectModal<PenDialog>(3, wxID_OK, &preselected));
     EXPECT_EQ(preselected, 1); // width 2
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
-    EXPECT_EQ(frame->m_sampleLineWidth, 4); // lines shown: remembered for the dots
-    EXPECT_EQ(frame->m_lineWidth, 2);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetWidth(), 4);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(frame->Plot().SampleLineWidth(), 4); // lines shown: remembered for the dots
+    EXPECT_EQ(frame->Plot().LineWidth(), 2);
 
     SendCommand(frame, ID_SAMPLES);
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_VOLUME), wxExpectModal<PenDialog>(0));
-    EXPECT_EQ(frame->m_volumeSeries->GetPen().GetWidth(), 1);
-    EXPECT_EQ(frame->m_lineWidth, 1); // dots shown: remembered for the lines
+    EXPECT_EQ(frame->Plot().m_volumeSeries->GetPen().GetWidth(), 1);
+    EXPECT_EQ(frame->Plot().LineWidth(), 1); // dots shown: remembered for the lines
 
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_PRESSURE), wxExpectModal<PenDialog>(6));
-    EXPECT_EQ(frame->m_pressureSeries->GetPen().GetWidth(), 7);
-    EXPECT_EQ(frame->m_pressureSeriesVorn->GetPen().GetWidth(), 7);
-    EXPECT_EQ(frame->m_sampleLineWidth, 4);
-    EXPECT_EQ(frame->m_lineWidth, 1);
+    EXPECT_EQ(frame->Plot().m_pressureSeries->GetPen().GetWidth(), 7);
+    EXPECT_EQ(frame->Plot().m_pressureSeriesVorn->GetPen().GetWidth(), 7);
+    EXPECT_EQ(frame->Plot().SampleLineWidth(), 4);
+    EXPECT_EQ(frame->Plot().LineWidth(), 1);
 
     // Close, and Ok without an item, change nothing.
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(2, wxID_CANCEL));
     wxTEST_DIALOG(SendMenu(frame, ID_LINE_FLOW), wxExpectModal<PenDialog>(wxNOT_FOUND));
-    EXPECT_EQ(frame->m_flowSeries->GetPen().GetWidth(), 4);
-    EXPECT_EQ(frame->m_lineWidth, 1);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetPen().GetWidth(), 4);
+    EXPECT_EQ(frame->Plot().LineWidth(), 1);
 }
 
 TEST_F(PlotViewTest, PenDialogOffersSevenWidthsFromTheCurrentOne) {
@@ -354,19 +370,19 @@ TEST_F(PlotViewTest, PenDialogOffersSevenWidthsFromTheCurrentOne) {
 
 TEST_F(PlotViewTest, MeasureModesExcludeEachOther) {
     SendCommand(frame, ID_MEASURE_FLOW);
-    EXPECT_TRUE(frame->m_measureFlow);
-    EXPECT_TRUE(frame->m_plot->GetMeasurePrimary());
+    EXPECT_TRUE(frame->Plot().MeasuringFlow());
+    EXPECT_TRUE(frame->Plot().m_plot->GetMeasurePrimary());
     EXPECT_TRUE(frame->m_measureFButton->IsLatched());
     SendCommand(frame, ID_MEASURE_PRESSURE);
-    EXPECT_TRUE(frame->m_measurePressure);
-    EXPECT_TRUE(frame->m_plot->GetMeasureSecondary());
-    EXPECT_FALSE(frame->m_measureFlow);
-    EXPECT_FALSE(frame->m_plot->GetMeasurePrimary());
+    EXPECT_TRUE(frame->Plot().MeasuringPressure());
+    EXPECT_TRUE(frame->Plot().m_plot->GetMeasureSecondary());
+    EXPECT_FALSE(frame->Plot().MeasuringFlow());
+    EXPECT_FALSE(frame->Plot().m_plot->GetMeasurePrimary());
     EXPECT_FALSE(frame->m_measureFButton->IsLatched());
     SendCommand(frame, ID_MEASURE_PRESSURE);
-    EXPECT_FALSE(frame->m_measurePressure);
+    EXPECT_FALSE(frame->Plot().MeasuringPressure());
     EXPECT_FALSE(frame->m_measurePButton->IsLatched());
-    EXPECT_EQ(frame->m_plot->CountLayers(), 4); // the view is rebuilt, not changed
+    EXPECT_EQ(frame->Plot().m_plot->CountLayers(), 4); // the view is rebuilt, not changed
 }
 
 TEST_F(PlotViewTest, MeasurePOnRightScaleSetsPressureOnly) {
@@ -380,8 +396,8 @@ TEST_F(PlotViewTest, MeasurePOnRightScaleSetsPressureOnly) {
     EXPECT_EQ(frame->Records()[0].GetFlowMeasurement(), "");
     EXPECT_EQ(frame->m_clock->GetValue(), clock);
     EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0");
-    EXPECT_TRUE(frame->m_pressureSeriesVorn->IsMarkerValid());
-    EXPECT_EQ(frame->m_pressureSeriesVorn->GetUnit(), "PSI");
+    EXPECT_TRUE(frame->Plot().m_pressureSeriesVorn->IsMarkerValid());
+    EXPECT_EQ(frame->Plot().m_pressureSeriesVorn->GetUnit(), "PSI");
 }
 
 TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
@@ -411,22 +427,73 @@ TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
     }
 }
 
+TEST_F(PlotViewTest, ZoomKeepsTheCursorOnItsSampleAndHidesItOutOfView) {
+    PlotOneRecord();
+    SendCommand(frame, ID_MEASURE_FLOW);
+    MeasureAt(4);
+    ASSERT_EQ(frame->m_flowDisplay->GetValue(), "42");
+    mpWindow* plot = frame->Plot().m_plot;
+    const mpFXYVector* flow = frame->Plot().m_flowSeries;
+    auto pixelOf = [&](double t) {
+        return plotmath::PixelX(t, plot->GetPosX(), plot->GetScaleX());
+    };
+
+    // Zoomed about the centre, sample 4 moves out towards the edge: the cursor goes with it.
+    for (int i = 0; i < 10; ++i)
+        SendCommand(frame, ID_ZOOM_IN);
+    Render();
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "42");
+    EXPECT_EQ(frame->Records()[0].GetFlowMeasurement(), "42");
+    EXPECT_EQ(frame->m_clock->GetValue(), "00:00:04");
+    EXPECT_NEAR(flow->GetMarkerX(), pixelOf(4), 2);
+
+    // Fitted again and panned until sample 4 is past the right edge: no cursor, the reading stays.
+    frame->Plot().Refresh();
+    wxMouseEvent pan(wxEVT_MOUSEWHEEL);
+    pan.m_wheelRotation = kRenderSize.x / 2 + 20 - pixelOf(4);
+    pan.m_shiftDown = true;
+    plot->GetEventHandler()->ProcessEvent(pan);
+    ASSERT_GT(pixelOf(4), kRenderSize.x / 2);
+    const wxImage image = Render();
+    const int row = flow->GetMarkerY() + kRenderSize.y / 2;
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, kRenderSize.y);
+    int grey = 0;
+    for (int x = 60; x < kRenderSize.x - 10; ++x)
+        grey += image.GetRed(x, row) == image.GetBlue(x, row) && image.GetRed(x, row) < 200;
+    EXPECT_LT(grey, 5) << "no cursor line across the plot";
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "42");
+}
+
+TEST_F(PlotViewTest, EditingTheShownRecordKeepsItsReadings) {
+    PlotOneRecord();
+    SendCommand(frame, ID_MEASURE_FLOW);
+    MeasureAt(4);
+    ASSERT_EQ(frame->m_flowDisplay->GetValue(), "42");
+    frame->Model().EditTitle(0, "Renamed");
+    frame->Model().EditInfo(0, "notes");
+    EXPECT_EQ(frame->m_flowDisplay->GetValue(), "42");
+    EXPECT_EQ(frame->m_clock->GetValue(), "00:00:04");
+    EXPECT_TRUE(frame->Plot().m_flowSeries->IsMarkerValid());
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetName(), "Renamed 01/02/2024 10:20:30");
+}
+
 TEST_F(FrameTest, APressureWithoutFiniteValuesIsShownWithoutHarm) {
     Storage r("01/02/2024 10:20:30", 1000, 1, false);
     r.SetCalibration(20, 0, 0, 'b'); // a pressure scale of zero: inf and NaN
     for (int k = 0; k < 20; ++k)
         r.AddRawSample(100 + k, k % 2 ? 10 : 400);
     frame->Model().Append(r);
-    frame->m_plot->SetClientSize(600, 300);
+    frame->Plot().m_plot->SetClientSize(600, 300);
     frame->Model().SetCurrent(0);
     SendCommand(frame, ID_PLOT_PRESSURE); // beside flow: the right scale
-    PaintWindow(frame->m_plot);
-    frame->m_plot->CaptureBitmap();
+    PaintWindow(frame->Plot().m_plot);
+    frame->Plot().m_plot->CaptureBitmap();
     SendCommand(frame, ID_PLOT_FLOW); // pressure alone
-    PaintWindow(frame->m_plot);
-    frame->m_plot->CaptureBitmap();
-    frame->m_plot->ZoomIn();
-    frame->m_plot->CaptureBitmap();
+    PaintWindow(frame->Plot().m_plot);
+    frame->Plot().m_plot->CaptureBitmap();
+    frame->Plot().m_plot->ZoomIn();
+    frame->Plot().m_plot->CaptureBitmap();
     SUCCEED();
 }
 

@@ -48,12 +48,12 @@ class PrintTest : public FolderFrameTest {
         for (int k = 1; k <= 50; ++k)
             r.AddSample(float(k), float(100 + (k % 7) * 10), 1.0f, 0.5f * k);
         frame->Model().Append(r);
-        frame->m_plot->SetClientSize(plotSize);
+        frame->Plot().m_plot->SetClientSize(plotSize);
         frame->Model().SetCurrent(0);
-        PaintWindow(frame->m_plot); // the printout uses the last paint's size
+        PaintWindow(frame->Plot().m_plot); // the printout uses the last paint's size
         wxBitmap b(plotSize);
         wxMemoryDC dc(b);
-        frame->m_plot->Render(dc, plotSize);
+        frame->Plot().m_plot->Render(dc, plotSize);
     }
     // Renders the printout onto an A4-shaped page of 800 x 1131 pixels.
     // paper: the paper relative to the printable area (a printer's margins); none by default.
@@ -63,7 +63,7 @@ class PrintTest : public FolderFrameTest {
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
-        MyPrintout printout("Printout", frame->m_plot);
+        MyPrintout printout("Printout", frame->Plot().m_plot);
         printout.SetDC(&dc);
         printout.SetPPIScreen(96, 96);
         printout.SetPPIPrinter(96, 96);
@@ -79,15 +79,15 @@ class PrintTest : public FolderFrameTest {
     }
 };
 
-TEST_F(PrintTest, ThePlotFillsTheUsableWidthCentredUnderTheHeader) {
+TEST_F(PrintTest, ThePlotFillsTheUsableAreaUnderTheHeader) {
     ShowRecord(wxSize(600, 300)); // twice as wide as high
     const int mm10 = 38;          // 10 mm at 96 pixels per inch
     // No printer margins (a file), and a printer whose own margins are wider at the top.
     const struct {
         wxRect paper;
-        int left, top, right;
-    } cases[] = {{wxRect(0, 0, 800, 1131), mm10, mm10, 800 - mm10},
-                 {wxRect(-30, -60, 860, 1251), mm10 - 30, 0, 800 - (mm10 - 30)}};
+        int left, top, right, bottom;
+    } cases[] = {{wxRect(0, 0, 800, 1131), mm10, mm10, 800 - mm10, 1131 - mm10},
+                 {wxRect(-30, -60, 860, 1251), mm10 - 30, 0, 800 - (mm10 - 30), 1131}};
     for (const auto& c : cases) {
         const wxImage page = PrintPage(c.paper);
         const Ink header = InkOf(page, wxRect(0, 0, 400, c.top + 40));
@@ -95,25 +95,45 @@ TEST_F(PrintTest, ThePlotFillsTheUsableWidthCentredUnderTheHeader) {
         EXPECT_LE(header.left, c.left + 14);
         EXPECT_GE(header.top, c.top + 10);
 
-        // The plot below the header: the whole usable width, half of it in height, centred.
+        // The plot below the header: the whole usable width, down to the usable area's foot
+        // rather than a band in the middle of the page.
         const Ink plot = InkOf(page, wxRect(0, c.top + 60, 800, 1131 - c.top - 60));
         ASSERT_GE(plot.left, 0);
         EXPECT_GE(plot.left, c.left - 1); // the centring rounds
         EXPECT_LT(plot.left, c.left + 25);
         EXPECT_LE(plot.right, c.right);
         EXPECT_GT(plot.right, c.right - 25);
-        const int middle = (plot.top + plot.bottom) / 2;
-        EXPECT_NEAR(middle, (c.top + 1131 - mm10) / 2, 40);
-        EXPECT_LE(plot.bottom - plot.top, (c.right - c.left) / 2 + 10);
+        EXPECT_LT(plot.top, c.top + 100);
+        EXPECT_LE(plot.bottom, c.bottom);
+        EXPECT_GT(plot.bottom, c.bottom - 40);
     }
+}
+
+// The cursor's lines reach across the plot, not across the page.
+TEST_F(PrintTest, TheMeasuringCursorStaysInsideThePlot) {
+    ShowRecord(wxSize(600, 300));
+    SendCommand(frame, ID_MEASURE_FLOW);
+    mpWindow* plot = frame->Plot().m_plot;
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(wxPoint(plot->GetClientSize().x / 2, 100));
+    click.m_leftDown = true;
+    plot->GetEventHandler()->ProcessEvent(click);
+    PaintWindow(plot);
+    ASSERT_TRUE(frame->Plot().m_flowSeries->IsMarkerValid());
+    const int mm10 = 38;
+    const Ink all = InkOf(PrintPage(), wxRect(0, 0, 800, 1131));
+    EXPECT_GE(all.top, mm10);
+    EXPECT_LE(all.bottom, 1131 - mm10);
+    EXPECT_GE(all.left, mm10);
+    EXPECT_LE(all.right, 800 - mm10);
 }
 
 TEST_F(PrintTest, AnEmptyPlotPrintsOnlyTheHeader) {
     for (int id : {ID_PLOT_FLOW})
         SendCommand(frame, id); // the flow curve, on at start, goes off
-    frame->m_plot->SetClientSize(600, 300);
-    PaintWindow(frame->m_plot);
-    ASSERT_EQ(frame->m_plot->CountLayers(), 0);
+    frame->Plot().m_plot->SetClientSize(600, 300);
+    PaintWindow(frame->Plot().m_plot);
+    ASSERT_EQ(frame->Plot().m_plot->CountLayers(), 0);
     const wxImage page = PrintPage();
     const Ink all = InkOf(page, wxRect(0, 0, 800, 1131));
     EXPECT_LT(all.bottom, 38 + 40);
@@ -155,7 +175,7 @@ TEST_F(PrintTest, TheTypedExtensionChoosesTheFormatTheFilterOnlyWithoutOne) {
     }
     wxImage image(In("a.bmp"), wxBITMAP_TYPE_BMP);
     ASSERT_TRUE(image.IsOk());
-    EXPECT_EQ(image.GetSize(), frame->m_plot->GetClientSize());
+    EXPECT_EQ(image.GetSize(), frame->Plot().m_plot->GetClientSize());
     EXPECT_TRUE(wxImage(In("G.PNG"), wxBITMAP_TYPE_PNG).IsOk());
 
     wxXmlDocument doc;
@@ -240,7 +260,7 @@ TEST_F(PrintTest, PrintingToAPdfFileMakesOneA4Page) {
     {
         const std::unique_ptr<wxGCDC> dc =
             CairoDC(cr, wxSize(static_cast<int>(width), static_cast<int>(height)));
-        MyPrintout printout("Printout", frame->m_plot);
+        MyPrintout printout("Printout", frame->Plot().m_plot);
         printout.SetDC(dc.get());
         printout.SetPPIScreen(96, 96);
         printout.SetPPIPrinter(72, 72);

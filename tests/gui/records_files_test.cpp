@@ -70,14 +70,14 @@ TEST_F(WorkspaceCommandsTest, SaveAndOpenRoundTripThroughTheDialogs) {
     EXPECT_EQ(wxString::FromUTF8(frame->Model().FileName()), In("work.kvo"));
     EXPECT_EQ(frame->PlottedRecord(), -1);
     EXPECT_EQ(frame->m_list->GetSelectedItemCount(), 0);
-    EXPECT_EQ(frame->m_flowSeries->GetCount(), 0u);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetCount(), 0u);
     EXPECT_EQ(g_flowUnitsMetric, 0); // the last record's units
     EXPECT_EQ(g_pressureUnit, 'b');
     EXPECT_TRUE(testlog::Errors().empty());
     // The row that was highlighted before plots when clicked.
     Click(1);
     EXPECT_EQ(frame->PlottedRecord(), 1);
-    EXPECT_EQ(frame->m_flowSeries->GetCount(), 1u);
+    EXPECT_EQ(frame->Plot().m_flowSeries->GetCount(), 1u);
 }
 
 TEST_F(WorkspaceCommandsTest, AFileThatCannotBeReadChangesNothing) {
@@ -215,7 +215,7 @@ TEST_F(FrameTest, OpeningAnotherWorkspaceAsksForUnsavedRecordsAndClearsThePlot) 
     ASSERT_EQ(frame->Records().size(), 1u);
     EXPECT_EQ(frame->Records()[0].GetTitle(), "Other");
     EXPECT_EQ(frame->PlottedRecord(), -1);
-    EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
+    EXPECT_TRUE(frame->Plot().m_flowSeries->GetName().empty());
     EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0"); // the readouts as at start-up
     EXPECT_EQ(frame->m_pressureDisplay->GetValue(), "0.0");
     EXPECT_FALSE(frame->m_deleteButton->IsEnabled());

@@ -204,7 +204,8 @@ TEST_F(RecordListTest, AfterADeleteOneRowIsHighlightedShownAndActedOn) {
         EXPECT_EQ(Selected(), (std::vector<long>{c.after}));
         EXPECT_EQ(frame->CurrentRow(), c.after);
         EXPECT_EQ(frame->PlottedRecord(), c.after);
-        EXPECT_EQ(frame->m_flowSeries->GetName().BeforeFirst(' '), c.titles[size_t(c.after)]);
+        EXPECT_EQ(frame->Plot().m_flowSeries->GetName().BeforeFirst(' '),
+                  c.titles[size_t(c.after)]);
         EXPECT_EQ(frame->m_flowDisplay->GetValue(), "0");
         EXPECT_TRUE(CommandsEnabled());
         EXPECT_FALSE(frame->Model().IsSaved());
@@ -227,7 +228,7 @@ TEST_F(RecordListTest, AfterADeleteOneRowIsHighlightedShownAndActedOn) {
     SendCommand(frame, ID_DELETE);
     EXPECT_EQ(frame->PlottedRecord(), -1);
     EXPECT_FALSE(frame->m_deleteButton->IsEnabled());
-    EXPECT_TRUE(frame->m_flowSeries->GetName().empty());
+    EXPECT_TRUE(frame->Plot().m_flowSeries->GetName().empty());
 }
 
 TEST_F(RecordListTest, FilterButtonActsOnTheCurrentRowOnly) {

@@ -226,9 +226,10 @@ TEST_F(ShellTest, EnableStatesAfterStartUp) {
     EXPECT_FALSE(frame->m_dataMenu->IsEnabled(ID_EXPORT_CSV));
     EXPECT_TRUE(frame->m_uploadButton->IsEnabled());
     EXPECT_TRUE(frame->m_zoomInButton->IsEnabled());
-    EXPECT_TRUE(frame->m_flowShown);
-    EXPECT_FALSE(frame->m_volumeShown || frame->m_pressureShown || frame->m_gridShown ||
-                 frame->m_samplesShown || frame->m_measureFlow || frame->m_measurePressure ||
+    EXPECT_TRUE(frame->Plot().Style().m_flowShown);
+    EXPECT_FALSE(frame->Plot().Style().m_volumeShown || frame->Plot().Style().m_pressureShown ||
+                 frame->Plot().Style().m_gridShown || frame->Plot().Style().m_samplesShown ||
+                 frame->Plot().MeasuringFlow() || frame->Plot().MeasuringPressure() ||
                  frame->Model().Filter().on);
     EXPECT_EQ(frame->Model().Filter().halfWidth, 2);
     EXPECT_TRUE(frame->m_statusTimer.IsRunning());

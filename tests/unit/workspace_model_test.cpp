@@ -25,14 +25,13 @@ struct Counter : WorkspaceListener {
     WorkspaceChange last;
 };
 
-// A, B, C from a file, then a live capture "L" at the end, B current and marked.
+// A, B, C from a file, then a live capture "L" at the end, B current.
 class WorkspaceModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ws.Replace({Titled("A"), Titled("B"), Titled("C")}, true, "w.kvo");
         ws.StartLive(Titled("L"));
         ws.SetCurrent(1);
-        ws.SetMarked(1);
         ws.AddListener(&seen);
     }
     std::string TitleAt(int index) const {
@@ -56,62 +55,41 @@ TEST_F(WorkspaceModelTest, EveryOperationKeepsTheIndicesOnTheirRecords) {
         std::vector<std::string> titles;
         const char* current; // "" for none
         const char* live;
-        const char* marked;
     } cases[] = {
-        {"delete before the current",
-         [](Workspace& w) { w.Delete(0); },
-         {"B", "C", "L"},
-         "B",
-         "L",
-         "B"},
-        {"delete the current", [](Workspace& w) { w.Delete(1); }, {"A", "C", "L"}, "A", "L", ""},
+        {"delete before the current", [](Workspace& w) { w.Delete(0); }, {"B", "C", "L"}, "B", "L"},
+        {"delete the current", [](Workspace& w) { w.Delete(1); }, {"A", "C", "L"}, "A", "L"},
         {"delete the first",
          [](Workspace& w) { w.SetCurrent(0), w.Delete(0); },
          {"B", "C", "L"},
          "B",
-         "L",
-         "B"},
-        {"delete the live record",
-         [](Workspace& w) { w.Delete(3); },
-         {"A", "B", "C"},
-         "C",
-         "",
-         "B"},
-        {"title", [](Workspace& w) { w.EditTitle(2, ""); }, {"A", "B", "-", "L"}, "-", "L", "B"},
-        {"notes", [](Workspace& w) { w.EditInfo(0, "n"); }, {"A", "B", "C", "L"}, "A", "L", "B"},
-        {"filter", [](Workspace& w) { w.ToggleFilter(); }, {"A", "B", "C", "L"}, "B", "L", "B"},
-        {"filter width",
-         [](Workspace& w) { w.SetFilterWidth(1); },
-         {"A", "B", "C", "L"},
-         "B",
-         "L",
-         "B"},
+         "L"},
+        {"delete the live record", [](Workspace& w) { w.Delete(3); }, {"A", "B", "C"}, "C", ""},
+        {"title", [](Workspace& w) { w.EditTitle(2, ""); }, {"A", "B", "-", "L"}, "-", "L"},
+        {"notes", [](Workspace& w) { w.EditInfo(0, "n"); }, {"A", "B", "C", "L"}, "A", "L"},
+        {"filter", [](Workspace& w) { w.ToggleFilter(); }, {"A", "B", "C", "L"}, "B", "L"},
+        {"filter width", [](Workspace& w) { w.SetFilterWidth(1); }, {"A", "B", "C", "L"}, "B", "L"},
         {"append",
          [](Workspace& w) { w.Append(Titled("R")); },
          {"A", "B", "C", "L", "R"},
          "B",
-         "L",
-         "B"},
+         "L"},
         {"samples",
          [](Workspace& w) { w.AppendSamples(3, [](Storage&) {}); },
          {"A", "B", "C", "L"},
          "B",
-         "L",
-         "B"},
+         "L"},
         {"undo a delete",
          [](Workspace& w) { w.Delete(0), w.SetCurrent(2), w.Undo(); },
          {"A", "B", "C", "L"},
          "A",
-         "L",
-         "B"},
+         "L"},
         {"redo a delete",
          [](Workspace& w) { w.Delete(0), w.Undo(), w.Redo(); },
          {"B", "C", "L"},
          "B",
-         "L",
-         "B"},
-        {"replace", [](Workspace& w) { w.Replace({Titled("X")}, false); }, {"X"}, "", "", ""},
-        {"no current", [](Workspace& w) { w.SetCurrent(7); }, {"A", "B", "C", "L"}, "", "L", "B"},
+         "L"},
+        {"replace", [](Workspace& w) { w.Replace({Titled("X")}, false); }, {"X"}, "", ""},
+        {"no current", [](Workspace& w) { w.SetCurrent(7); }, {"A", "B", "C", "L"}, "", "L"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +99,6 @@ TEST_F(WorkspaceModelTest, EveryOperationKeepsTheIndicesOnTheirRecords) {
         EXPECT_EQ(Titles(), c.titles);
         EXPECT_EQ(TitleAt(ws.Current()), c.current);
         EXPECT_EQ(TitleAt(ws.Live()), c.live);
-        EXPECT_EQ(TitleAt(ws.Marked()), c.marked);
         EXPECT_GT(seen.calls, before);
         ws.RemoveListener(&seen);
     }
@@ -136,6 +113,36 @@ TEST_F(WorkspaceModelTest, OneNotificationPerOperation) {
     ws.AppendSamples(2, [](Storage& r) { r.AddRawSample(1, 1); });
     EXPECT_EQ(seen.calls, 2);
     EXPECT_FALSE(seen.last.current);
+}
+
+// Views reset what belongs to the record on show (readouts, markers) only when another one
+// comes: editing the current record keeps them.
+TEST_F(WorkspaceModelTest, TheNoticeSaysCurrentOnlyWhenAnotherRecordBecomesCurrent) {
+    const struct {
+        const char* name;
+        std::function<void(Workspace&)> op;
+        bool current;
+    } cases[] = {
+        {"title of the current", [](Workspace& w) { w.EditTitle(1, "b"); }, false},
+        {"notes of the current", [](Workspace& w) { w.EditInfo(1, "n"); }, false},
+        {"filter", [](Workspace& w) { w.ToggleFilter(); }, false},
+        {"filter width", [](Workspace& w) { w.SetFilterWidth(3); }, false},
+        {"the current again", [](Workspace& w) { w.SetCurrent(1); }, false},
+        {"undo a title", [](Workspace& w) { w.EditTitle(1, "b"), w.Undo(); }, false},
+        {"title of another", [](Workspace& w) { w.EditTitle(0, "a"); }, true},
+        {"another row", [](Workspace& w) { w.SetCurrent(2); }, true},
+        {"delete the current", [](Workspace& w) { w.Delete(1); }, true},
+        {"undo on another record",
+         [](Workspace& w) { w.EditTitle(0, "a"), w.SetCurrent(1), w.Undo(); }, true},
+        {"replace", [](Workspace& w) { w.Replace({Titled("X")}, false); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.op(ws);
+        EXPECT_EQ(seen.last.current, c.current);
+        ws.RemoveListener(&seen);
+    }
 }
 
 TEST_F(WorkspaceModelTest, IdsFollowTheirRecordsThroughDeleteAndUndo) {
