@@ -13,6 +13,7 @@
 #include <wx/wx.h>
 
 #include "BenchTiming.h"
+#include "app/Desktop.h"
 #include "analysis/EventStatistics.h"
 #include "analysis/Span.h"
 #include "app/StatisticsDialog.h"
@@ -81,14 +82,22 @@ BENCHMARK(BM_StatisticsTable)
 // The statistics window over 1,000 records of 43,690 samples (a full meter's worth each), built
 // and shown without a modal loop: opened again with the statistics kept with the records
 // (stats_window_1000_ms, min of rounds, wall time), and the first time, when they are computed.
+// The window's export is not used here: no dialog opens.
+class NoSaves : public SaveDialogs {
+  public:
+    wxString ChooseSavePath(wxFileDialog&, const CompletePath&) override { return ""; }
+    void ReportDone(const wxString&) override {}
+};
+
 void BM_StatisticsWindow(benchmark::State& state) {
+    NoSaves saves;
     std::vector<Storage> records;
     records.reserve(1000);
     for (unsigned k = 0; k < 1000; ++k)
         records.push_back(MakeRecord(43690, k));
-    const auto open = [&records] {
+    const auto open = [&records, &saves] {
         const auto start = std::chrono::steady_clock::now();
-        auto* window = new StatisticsDialog(nullptr, records, 0);
+        auto* window = new StatisticsDialog(nullptr, records, 0, saves);
         window->Show();
         window->Update();
         const double ms =

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     }
     bool ok = Shoot(frame, out, true);
     if (guide) {
-        auto* settings = new SettingsDialog(frame);
+        auto* settings = new SettingsDialog(frame, *frame->m_device);
         settings->Show();
         ok = Shoot(settings, wxString(argv[2]) + "/settings.png", false) && ok;
         settings->Destroy();
