@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     wxTheApp->CallOnInit();
+    // Errors are printed: a modal log box would stop an unattended run.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxTheApp->OnExit();

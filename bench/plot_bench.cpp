@@ -12,7 +12,10 @@
 #include <memory>
 #include <random>
 
+#include <cairo.h>
+
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/wx.h>
 
 #include "BenchTiming.h"
@@ -302,9 +305,9 @@ void BM_SelectLongRecord(benchmark::State& state) {
     }
     std::sort(kept.begin(), kept.end());
     std::sort(scanned.begin(), scanned.end());
-    state.counters["select_1M_ms"] = kept.front() * 1e3;
-    state.counters["select_1M_median_ms"] = kept[kept.size() / 2] * 1e3;
-    state.counters["select_1M_before_ms"] = scanned.front() * 1e3;
+    state.counters["plot_only_select_1M_ms"] = kept.front() * 1e3;
+    state.counters["plot_only_select_1M_median_ms"] = kept[kept.size() / 2] * 1e3;
+    state.counters["plot_only_select_1M_before_ms"] = scanned.front() * 1e3;
 }
 BENCHMARK(BM_SelectLongRecord)
     ->Name("Select/1000000pts_until_painted")
@@ -312,18 +315,125 @@ BENCHMARK(BM_SelectLongRecord)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The per-column reduction alone (one curve, 1100 columns).
+// The per-column reduction alone (one curve, 1100 columns, times in order as a record has them).
 void BM_ReduceLong(benchmark::State& state) {
     const Record& r = state.range(0) == 0 ? Memory() : Long();
     const size_t n = r.time->size();
     const PixelMap map{n / 2.0, 1100.0 / n, 20, 10};
     std::vector<PixelPoint> out;
     for (auto _ : state) {
-        ReduceM4(r.time->data(), r.flow->data(), 0, n, map, out);
+        ReduceM4(r.time->data(), r.flow->data(), 0, n, map, out, true);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["points_out"] = double(out.size());
 }
 BENCHMARK(BM_ReduceLong)->Name("ReduceM4/43690pts")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceLong)->Name("ReduceM4/1000000pts")->Arg(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+
+// Ways of stroking the reduced curve of a million points (1,100 columns, 2-pixel pen) into a
+// 1200 x 600 bitmap with antialiasing as the window draws, each with the count of pixels that
+// differ from a DrawLine per segment (the look to keep). The plot strokes segment by segment on
+// cairo directly: one long path costs far more than its pieces, and only separate strokes stack
+// their antialiased edges as before.
+enum Stroke { kDrawLine, kCairoSegments, kCairoPieces4, kCairoPieces64, kCairoOnePath, kNoAA };
+
+void StrokeCurve(wxMemoryDC& dc, const std::vector<PixelPoint>& pts, Stroke how) {
+    if (how == kDrawLine) {
+        dc.DrawLine(pts[0].x, pts[0].y, pts[0].x, pts[0].y);
+        for (size_t k = 1; k < pts.size(); ++k)
+            dc.DrawLine(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y);
+        return;
+    }
+    auto* cr = static_cast<cairo_t*>(dc.GetGraphicsContext()->GetNativeContext());
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (how == kNoAA) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const size_t piece = how == kCairoPieces4 ? 4 : how == kCairoPieces64 ? 64 : 2;
+    if (how == kCairoOnePath) {
+        cairo_move_to(cr, pts[0].x, pts[0].y);
+        for (const PixelPoint& p : pts)
+            cairo_line_to(cr, p.x, p.y);
+        cairo_stroke(cr);
+    } else {
+        cairo_move_to(cr, pts[0].x, pts[0].y);
+        cairo_line_to(cr, pts[0].x, pts[0].y);
+        cairo_stroke(cr);
+        for (size_t s = 0; s + 1 < pts.size(); s += piece - 1) {
+            cairo_move_to(cr, pts[s].x, pts[s].y);
+            for (size_t k = s + 1; k < std::min(pts.size(), s + piece); ++k)
+                cairo_line_to(cr, pts[k].x, pts[k].y);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+wxImage StrokeImage(const std::vector<PixelPoint>& pts, Stroke how, double* seconds = nullptr) {
+    wxBitmap bitmap(kSize, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetDeviceOrigin(kSize.x / 2, kSize.y / 2);
+    dc.SetPen(wxPen(wxColour(0, 0, 255), 2));
+    {
+        wxDCClipper clip(dc, CurveArea(kSize.x / 2, kSize.y / 2, false));
+        const double t = Seconds([&] { StrokeCurve(dc, pts, how); });
+        if (seconds) *seconds = t;
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+void BM_CurveStrokes(benchmark::State& state) {
+    const Record& r = Long();
+    const size_t n = r.time->size();
+    const PixelMap map{n / 2.0, 1100.0 / double(n), 20, 12};
+    std::vector<PixelPoint> pts;
+    ReduceM4(r.time->data(), r.flow->data(), 0, n, map, pts);
+    const auto how = static_cast<Stroke>(state.range(0));
+    for (auto _ : state) {
+        double t = 0;
+        StrokeImage(pts, how, &t);
+        state.SetIterationTime(t);
+    }
+    const wxImage ref = StrokeImage(pts, kDrawLine), got = StrokeImage(pts, how);
+    const unsigned char *a = ref.GetData(), *b = got.GetData();
+    int differ = 0;
+    for (int k = 0; k < kSize.x * kSize.y; ++k)
+        differ +=
+            a[3 * k] != b[3 * k] || a[3 * k + 1] != b[3 * k + 1] || a[3 * k + 2] != b[3 * k + 2];
+    state.counters["differ_px"] = differ;
+    state.counters["points"] = double(pts.size());
+}
+void Strokes(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_CurveStrokes)
+    ->Name("CurveStrokes/DrawLine_per_segment")
+    ->Arg(kDrawLine)
+    ->Apply(Strokes);
+BENCHMARK(BM_CurveStrokes)
+    ->Name("CurveStrokes/cairo_per_segment")
+    ->Arg(kCairoSegments)
+    ->Apply(Strokes);
+BENCHMARK(BM_CurveStrokes)
+    ->Name("CurveStrokes/cairo_pieces_of_4")
+    ->Arg(kCairoPieces4)
+    ->Apply(Strokes);
+BENCHMARK(BM_CurveStrokes)
+    ->Name("CurveStrokes/cairo_pieces_of_64")
+    ->Arg(kCairoPieces64)
+    ->Apply(Strokes);
+BENCHMARK(BM_CurveStrokes)->Name("CurveStrokes/cairo_one_path")->Arg(kCairoOnePath)->Apply(Strokes);
+BENCHMARK(BM_CurveStrokes)
+    ->Name("CurveStrokes/cairo_per_segment_no_antialias")
+    ->Arg(kNoAA)
+    ->Apply(Strokes);
+
 } // namespace

@@ -1,5 +1,6 @@
 // Whole-workspace outputs: every record of a 200 MB workspace in one CSV file beside a memcpy of
-// the same bytes (goal: at most 15x), and a PDF report of 100 such records (goal: at most 5 s).
+// the same bytes (goal: at most 15x), a PDF report of 100 such records (goal: at most 5 s), and
+// one page whose title and notes are a megabyte each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,8 +109,32 @@ void BM_Report100Pages(benchmark::State& state) {
     }
 }
 
+// A page whose title and notes are a megabyte each: the page shows their start, and the rest
+// costs no more than reading past it.
+void BM_ReportLongTexts(benchmark::State& state) {
+    Storage record("12/05/2009 9:03:41", 250, 1, false);
+    uint32_t seed = 5;
+    AddDownloadedSamples(record, 0, kSamples, seed);
+    std::string text;
+    for (int k = 0; text.size() < (1u << 20); ++k)
+        text += "word" + std::to_string(k % 997) + (k % 13 ? " " : "");
+    record.SetTitle(text);
+    record.SetInfo(text);
+    double best = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        std::string error;
+        if (ReportPdf({&record}, "bench.kvo", ReportPlotStyle(), &error).empty())
+            state.SkipWithError(error.c_str());
+        const double s = CpuSeconds() - start;
+        best = best == 0 ? s : std::min(best, s);
+    }
+    state.counters["long_texts_ms"] = best * 1e3;
+}
+
 } // namespace
 
+BENCHMARK(BM_ReportLongTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AllRecordsCsvMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AllRecordsCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Report100Pages)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,6 +1,9 @@
 #include "data/Storage.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -103,9 +106,28 @@ Series Storage::Columns::*Storage::Field(SeriesColumn c) {
 }
 
 void Extent::Add(const float* v, std::size_t n) {
-    // Branch-free so that it vectorises: a non-finite value leaves both ends as they are.
+    // A non-finite value leaves both ends as they are.
     float lo = min, hi = max;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four values at a time: a plain loop chains every minimum on the one before and does not
+    // vectorise. Non-finite values are replaced by the end they cannot move.
+    const __m128 zero = _mm_setzero_ps(), inf = _mm_set1_ps(__builtin_inff());
+    const __m128 minusInf = _mm_set1_ps(-__builtin_inff());
+    __m128 lo4 = _mm_set1_ps(lo), hi4 = _mm_set1_ps(hi);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(x, x), zero);
+        lo4 = _mm_min_ps(lo4, _mm_or_ps(_mm_and_ps(finite, x), _mm_andnot_ps(finite, inf)));
+        hi4 = _mm_max_ps(hi4, _mm_or_ps(_mm_and_ps(finite, x), _mm_andnot_ps(finite, minusInf)));
+    }
+    float l[4], h[4];
+    _mm_storeu_ps(l, lo4);
+    _mm_storeu_ps(h, hi4);
+    lo = *std::min_element(l, l + 4);
+    hi = *std::max_element(h, h + 4);
+#endif
+    for (; i < n; ++i) {
         const bool finite = v[i] - v[i] == 0.0f;
         lo = std::min(lo, finite ? v[i] : lo);
         hi = std::max(hi, finite ? v[i] : hi);
@@ -136,8 +158,22 @@ bool Storage::TimeNonDecreasing() const {
         cols.orderCovers = 0;
         cols.nonDecreasing = true;
     }
-    for (std::size_t i = cols.orderCovers; i < t.size() && cols.nonDecreasing; ++i)
-        cols.nonDecreasing = t[i] - t[i] == 0.0f && (i == 0 || t[i] >= t[i - 1]);
+    std::size_t i = cols.orderCovers;
+    if (i == 0 && !t.empty()) {
+        cols.nonDecreasing = t[0] - t[0] == 0.0f;
+        i = 1;
+    }
+#if defined(__SSE2__)
+    // Four at a time: each value finite and not below the one before it.
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= t.size() && cols.nonDecreasing; i += 4) {
+        const __m128 x = _mm_loadu_ps(t.data() + i), before = _mm_loadu_ps(t.data() + i - 1);
+        const __m128 ok = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpge_ps(x, before));
+        cols.nonDecreasing = _mm_movemask_ps(ok) == 0xF;
+    }
+#endif
+    for (; i < t.size() && cols.nonDecreasing; ++i)
+        cols.nonDecreasing = t[i] - t[i] == 0.0f && t[i] >= t[i - 1];
     cols.orderCovers = t.size();
     return cols.nonDecreasing;
 }

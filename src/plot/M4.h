@@ -25,9 +25,10 @@ struct PixelMap {
 };
 
 // Appends the reduced polyline of points [begin, end) to out (cleared first). Points with a
-// non-finite coordinate are left out; consecutive repeats of one pixel are dropped.
+// non-finite coordinate are left out; consecutive repeats of one pixel are dropped. xInOrder
+// tells that the x values are all finite and never decrease, which makes it much faster.
 void ReduceM4(const float* xs, const float* ys, size_t begin, size_t end, const PixelMap& map,
-              std::vector<PixelPoint>& out);
+              std::vector<PixelPoint>& out, bool xInOrder = false);
 
 // A set of pixels inside a clip rectangle, reused between paints.
 class DotSet {

@@ -25,6 +25,7 @@ const int kPageH = static_cast<int>(kReportPageHeight / kPixelsToPoints);
 constexpr int kMargin = 57; // 15 mm
 constexpr int kGap = 12;
 constexpr int kMinPlotHeight = 200;
+constexpr std::size_t kTitleLines = 3;
 
 wxString Wx(const std::string& utf8) {
     return wxString::FromUTF8(utf8.c_str());
@@ -32,13 +33,6 @@ wxString Wx(const std::string& utf8) {
 
 wxFont Font(int points, bool bold = false) {
     return wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).Bold(bold));
-}
-
-std::size_t NextCodePoint(const std::string& s, std::size_t i) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        ++i;
-    return i;
 }
 
 class PageCanvas : public mpCanvas {
@@ -78,12 +72,16 @@ struct TextBlock {
     int Height() const { return static_cast<int>(lines.size()) * lineHeight; }
 };
 
-TextBlock Wrapped(wxDC& dc, const wxFont& font, const std::string& text, int width) {
+TextMeasure MeasureOn(wxDC& dc) {
+    return [&dc](const std::string& s) { return dc.GetTextExtent(Wx(s)).GetWidth(); };
+}
+
+TextBlock Wrapped(wxDC& dc, const wxFont& font, const std::string& text, int width,
+                  std::size_t maxLines) {
     dc.SetFont(font);
     TextBlock block{font, {}, dc.GetCharHeight()};
     if (text.empty()) return block;
-    block.lines = WrapText(
-        text, width, [&dc](const std::string& s) { return dc.GetTextExtent(Wx(s)).GetWidth(); });
+    block.lines = WrapText(text, width, MeasureOn(dc), maxLines);
     return block;
 }
 
@@ -143,42 +141,6 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 
 } // namespace
 
-std::vector<std::string> WrapText(const std::string& text, int width,
-                                  const std::function<int(const std::string&)>& measure) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == '\t') {
-            ++i;
-            continue;
-        }
-        const std::size_t end = std::min(text.find_first_of(" \t", i), text.size());
-        std::string word = text.substr(i, end - i);
-        i = end;
-        const std::string joined = line.empty() ? word : line + " " + word;
-        if (measure(joined) <= width) {
-            line = joined;
-            continue;
-        }
-        if (!line.empty()) lines.push_back(std::move(line));
-        // A word wider than a line goes on in the next, split between characters.
-        while (measure(word) > width) {
-            std::size_t cut = NextCodePoint(word, 0);
-            for (std::size_t next = NextCodePoint(word, cut);
-                 cut < word.size() && measure(word.substr(0, next)) <= width;
-                 next = NextCodePoint(word, next))
-                cut = next;
-            if (cut >= word.size()) break;
-            lines.push_back(word.substr(0, cut));
-            word.erase(0, cut);
-        }
-        line = std::move(word);
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
-    return lines;
-}
-
 void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName, int page,
                     int pages, const ReportPlotStyle& style) {
     dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
@@ -189,8 +151,8 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     const int bottom = kPageH - kMargin;
 
     const std::string title = TextAsUtf8(record.GetTitle());
-    TextBlock heading = Wrapped(dc, Font(16, true), title.empty() ? "-" : title, width);
-    TextBlock notes = Wrapped(dc, Font(10), TextAsUtf8(record.GetInfo()), width);
+    const TextBlock heading =
+        Wrapped(dc, Font(16, true), title.empty() ? "-" : title, width, kTitleLines);
 
     dc.SetFont(Font(10));
     const int lineHeight = dc.GetCharHeight() + 2;
@@ -205,13 +167,9 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
 
     // Notes so long that the plot would shrink below its least height end in an ellipsis.
     const int textRoom = tableTop - kGap - kMinPlotHeight - kGap - kMargin - heading.Height();
-    if (notes.Height() > textRoom && notes.lineHeight > 0) {
-        const auto keep = static_cast<std::size_t>(std::max(textRoom / notes.lineHeight, 1));
-        if (notes.lines.size() > keep) {
-            notes.lines.resize(keep);
-            notes.lines.back() += " …";
-        }
-    }
+    dc.SetFont(Font(10));
+    const auto noteLines = static_cast<std::size_t>(std::max(textRoom / dc.GetCharHeight(), 1));
+    const TextBlock notes = Wrapped(dc, Font(10), TextAsUtf8(record.GetInfo()), width, noteLines);
     int y = DrawBlock(dc, heading, left, kMargin);
     y = DrawBlock(dc, notes, left, y);
     const int plotTop = y + kGap;
@@ -229,10 +187,9 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     const wxString pageText = wxString::Format("Page %d of %d", page, pages);
     const int pageWidth = dc.GetTextExtent(pageText).GetWidth();
     dc.DrawText(pageText, left + width - pageWidth, footerTop);
-    std::vector<std::string> name =
-        WrapText(TextAsUtf8(fileName), width - pageWidth - 20,
-                 [&dc](const std::string& s) { return dc.GetTextExtent(Wx(s)).GetWidth(); });
-    dc.DrawText(Wx(name.front() + (name.size() > 1 ? "…" : "")), left, footerTop);
+    const std::vector<std::string> name =
+        WrapText(TextAsUtf8(fileName), width - pageWidth - 20, MeasureOn(dc), 1);
+    dc.DrawText(Wx(name.front()), left, footerTop);
 }
 
 std::string ReportPdf(const std::vector<const Storage*>& records, const std::string& fileName,

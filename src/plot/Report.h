@@ -5,12 +5,12 @@
 // printout), the statistics and a footer with the file name and the page number. Drawn through
 // a wxDC onto a cairo PDF surface, so it needs neither a printer nor the toolkit's display.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/Storage.h"
 #include "plot/PlotBuild.h"
+#include "plot/TextWrap.h"
 
 class wxDC;
 
@@ -24,11 +24,6 @@ struct ReportPlotStyle : PlotStyle {
 // A4 landscape, in points.
 inline constexpr double kReportPageWidth = 841.89;
 inline constexpr double kReportPageHeight = 595.276;
-
-// Splits text into lines no wider than width by measure, at blanks; a word wider than a line is
-// split between its characters. Always at least one line.
-std::vector<std::string> WrapText(const std::string& utf8, int width,
-                                  const std::function<int(const std::string&)>& measure);
 
 // Draws page number page (1-based) of pages for record onto dc, whose unit is one point with
 // the page's top left corner at the origin.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cairo.h>
+
 #include <wx/app.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include "plot/PlotMath.h"
@@ -156,6 +159,44 @@ void mpFXY::Plot(wxDC& dc, mpCanvas& w) {
     if (m_markerValid) DrawMarker(dc, w, scaleY, posY);
 }
 
+namespace {
+// The segments of a polyline (the first point alone as a dot) each stroked on their own, straight
+// on the cairo context under dc: the same pixels as a DrawLine per segment, without the
+// toolkit's work around every stroke, which costs as much as the stroke itself. False, with
+// nothing drawn, where the toolkit must draw (no cairo context, a scaled page, a styled pen).
+bool StrokeSegments(wxDC& dc, const wxPen& pen, const std::vector<PixelPoint>& points) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || !pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || pen.GetWidth() < 1 ||
+        gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
+        return false;
+    double sx = 0, sy = 0, lx = 0, ly = 0;
+    dc.GetUserScale(&sx, &sy);
+    dc.GetLogicalScale(&lx, &ly);
+    if (sx != 1 || sy != 1 || lx != 1 || ly != 1) return false;
+    auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr) return false;
+    cairo_save(cr);
+    // As the toolkit strokes: odd widths on pixel centres, the pen's colour, width and caps.
+    if (gc->ShouldOffset()) cairo_translate(cr, 0.5, 0.5);
+    const wxColour c = pen.GetColour();
+    cairo_set_source_rgba(cr, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0,
+                          c.Alpha() / 255.0);
+    cairo_set_line_width(cr, pen.GetWidth());
+    cairo_set_line_cap(cr, pen.GetCap() == wxCAP_BUTT         ? CAIRO_LINE_CAP_BUTT
+                           : pen.GetCap() == wxCAP_PROJECTING ? CAIRO_LINE_CAP_SQUARE
+                                                              : CAIRO_LINE_CAP_ROUND);
+    const PixelPoint* prev = &points.front();
+    for (const PixelPoint& p : points) {
+        cairo_move_to(cr, prev->x, prev->y);
+        cairo_line_to(cr, p.x, p.y);
+        cairo_stroke(cr);
+        prev = &p;
+    }
+    cairo_restore(cr);
+    return true;
+}
+} // namespace
+
 void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
     const mpSeriesData& data = Data();
     const size_t n = data.Count();
@@ -174,7 +215,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
                                        posX + (halfW + margin) / scaleX);
 
     if (m_continuous) {
-        ReduceM4(xs, ys, range.begin, range.end, map, m_reduced);
+        ReduceM4(xs, ys, range.begin, range.end, map, m_reduced, data.XIncreasing());
         if (m_reduced.empty()) return; // nothing finite to draw
         if (w.DrawsVectors()) {
             std::vector<wxPoint> line;
@@ -187,6 +228,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
         }
         // Segment by segment, as cairo strokes short paths fastest and the antialiased
         // edges then stack as they would for the full curve.
+        if (StrokeSegments(dc, m_pen, m_reduced)) return;
         const PixelPoint& p0 = m_reduced.front();
         dc.DrawLine(p0.x, p0.y, p0.x, p0.y);
         for (size_t k = 1; k < m_reduced.size(); ++k)
@@ -402,6 +444,7 @@ void mpScaleY::PlotSide(wxDC& dc, mpCanvas& w, bool right) {
     const double pos = right ? w.GetPosY2() : w.GetPosY();
     const plotmath::Ticks ticks = plotmath::Ticks::Compute(scale, pos, halfH);
     double last = 65536;
+    int widest = 0; // of the labels drawn
     for (const double n : ticks.values) {
         const int p = PixelY(n, pos, scale);
         if (p >= halfH - 30 || (!right && p <= 30 - halfH)) continue;
@@ -428,6 +471,7 @@ void mpScaleY::PlotSide(wxDC& dc, mpCanvas& w, bool right) {
             const int x = near ? orgx + 4 : right ? orgx + 6 : orgx - tx - 4;
             dc.DrawText(label, x, p - ty / 2);
             last = p - ty / 2;
+            widest = std::max(widest, static_cast<int>(tx));
         }
     }
     if (m_align == mpALIGN_BORDER_TOP) return;
@@ -437,16 +481,21 @@ void mpScaleY::PlotSide(wxDC& dc, mpCanvas& w, bool right) {
         dc.DrawText(m_name, orgx - tx - 4, ty - halfH + 4);
         return;
     }
+    // A title standing beside the scale goes beside its widest label, inside the window: its
+    // height ty is its width on the screen.
+    constexpr int kTitleGap = 3;
     if (right) {
         if (m_align == mpALIGN_BORDER_FAR)
-            dc.DrawRotatedText(m_name, halfW - 5, -tx / 2, -90);
+            dc.DrawRotatedText(m_name, std::min(orgx + 6 + widest + kTitleGap + ty, halfW), -tx / 2,
+                               -90);
         else
             dc.DrawText(m_name, orgx + 4, 4 - halfH);
     } else {
         if (m_align == mpALIGN_BORDER_FAR)
             dc.DrawText(m_name, orgx - tx - 4, 4 - halfH);
         else
-            dc.DrawRotatedText(m_name, orgx - 48, tx / 2, 90);
+            dc.DrawRotatedText(m_name, std::max(orgx - 4 - widest - kTitleGap - ty, -halfW), tx / 2,
+                               90);
     }
     // The caption above the scale: the left one's own, the right one's first word of its name.
     const wxString caption = right ? m_name.BeforeFirst(' ') : m_caption;

@@ -429,3 +429,57 @@ TEST_F(PlotPixels, ZoomedCurvesStayBetweenTheAxes) {
 }
 
 } // namespace
+
+namespace {
+
+// The title of a value axis stands clear of its labels: the pixels the labels ink alone are
+// unchanged with the title, and the title's ink lies wholly beyond them.
+TEST_F(PlotPixels, AxisTitlesStandBesideTheirLabels) {
+    const wxFont font(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    mpScaleY left("", mpALIGN_PROGRAM, true, false);
+    mpScaleYVorn right("", mpALIGN_BORDER_FAR, true);
+    struct Case {
+        mpScaleY* axis;
+        plotmath::View view;
+        bool titleRightOfLabels;
+    } cases[] = {
+        {&left, {1, 0, 20, 0, 1, 0}, false},   // labels such as -6.0 and 4.0
+        {&right, {1, 0, 1, 0, 20, 60}, true},  // labels such as 58.0
+        {&right, {1, 0, 1, 0, 20, 5.5}, true}, // labels such as 4.0
+    };
+    const wxSize size(400, 300);
+    for (const Case& c : cases) {
+        c.axis->SetFont(font);
+        plot->AddLayer(c.axis);
+        plot->SetView(c.view);
+        c.axis->SetName("");
+        const wxImage labels = Render(size);
+        c.axis->SetName("Pressure (psi)");
+        const wxImage titled = Render(size);
+        plot->RemoveLayerAt(0);
+
+        int labelLo = size.x, labelHi = -1, titleLo = size.x, titleHi = -1, changed = 0;
+        for (int y = 40; y < size.y; ++y) // below the caption
+            for (int x = 0; x < size.x; ++x) {
+                const bool axisLine = x == 200 + (c.titleRightOfLabels ? 150 : -150);
+                if (!IsWhite(labels, x, y) && !axisLine) {
+                    labelLo = std::min(labelLo, x);
+                    labelHi = std::max(labelHi, x);
+                    changed += At(labels, x, y) != At(titled, x, y);
+                }
+                if (At(labels, x, y) != At(titled, x, y)) {
+                    titleLo = std::min(titleLo, x);
+                    titleHi = std::max(titleHi, x);
+                }
+            }
+        ASSERT_GE(labelHi, 0);
+        ASSERT_GE(titleHi, 0) << "the title is drawn inside the window";
+        EXPECT_EQ(changed, 0) << "the title paints over no label";
+        if (c.titleRightOfLabels)
+            EXPECT_GT(titleLo, labelHi) << "title beside the labels, on the right";
+        else
+            EXPECT_LT(titleHi, labelLo) << "title beside the labels, on the left";
+    }
+}
+
+} // namespace

@@ -54,6 +54,30 @@ TEST(M4Test, ReducedPathCoversTheSamePixelsAsEverySegment) {
     }
 }
 
+TEST(M4Test, PointsInOrderGiveWhatAnyOrderGives) {
+    // Runs found by search must end where the pixel column changes, trunc toward zero and the
+    // clamp of far points included; y values that are not finite are skipped inside a run.
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0, 30);
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 20000; ++i) {
+        xs.push_back(i < 3 ? -1e30f : i > 19990 ? 1e30f : (i - 10000) * 0.013f + (i % 7 == 0));
+        ys.push_back(i % 101 == 0 ? kNaN : i % 103 == 0 ? INFINITY : noise(rng));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (const PixelMap map :
+         {PixelMap{0, 2.0, 0, 1.5}, PixelMap{30, 0.37, 10, -1.5}, PixelMap{0, -3.0, 0, 1},
+          PixelMap{5, 0, 0, 1}, PixelMap{0, 1e9, 0, 1}}) {
+        for (const auto& [begin, end] :
+             {std::pair<size_t, size_t>{0, xs.size()}, {4000, 4001}, {100, 9000}, {7, 7}}) {
+            std::vector<PixelPoint> any, ordered;
+            ReduceM4(xs.data(), ys.data(), begin, end, map, any, false);
+            ReduceM4(xs.data(), ys.data(), begin, end, map, ordered, true);
+            EXPECT_EQ(any, ordered) << map.scaleX << " " << begin;
+        }
+    }
+}
+
 TEST(M4Test, SkipsNonFinitePointsAndClampsFarOnes) {
     const float xs[] = {0, 1, kNaN, 3, 1e30f};
     const float ys[] = {0, kNaN, 5, 3, 1};
