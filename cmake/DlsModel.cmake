@@ -7,10 +7,13 @@ set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
 file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp
      ${DLS_SRC_DIR}/analysis/*.cpp)
 add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
+# Command-line commands that need only the model (src/cli), until they get a target of their own.
+file(GLOB DLS_CLI_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/cli/*.cpp)
+target_sources(dlsmodel PRIVATE ${DLS_CLI_SOURCES})
 # Its include root holds only its own folders: the model cannot include what sits above it.
 set(DLS_MODEL_INCLUDE ${CMAKE_BINARY_DIR}/include-model)
 file(MAKE_DIRECTORY ${DLS_MODEL_INCLUDE})
-foreach(folder data device analysis)
+foreach(folder data device analysis cli)
     file(CREATE_LINK ${DLS_SRC_DIR}/${folder} ${DLS_MODEL_INCLUDE}/${folder} SYMBOLIC)
 endforeach()
 target_include_directories(dlsmodel PUBLIC ${DLS_MODEL_INCLUDE})

@@ -98,7 +98,7 @@ void MainFrame::ClearAnalysis() {
 void MainFrame::ShowEventStatistics(wxCommandEvent&) {
     long selected = CurrentRow();
     if (selected < 0 || selected >= static_cast<long>(Records().size())) selected = PlottedRecord();
-    StatisticsDialog dialog(this, Records(), static_cast<int>(selected));
+    StatisticsDialog dialog(this, Records(), static_cast<int>(selected), WaterUseReportOptions());
     dialog.ShowModal();
 }
 

@@ -57,6 +57,7 @@ ReportPlotStyle MainFrame::ReportStyle() const {
     style.flowPen = m_flowSeries->GetPen();
     style.volumePen = m_volumeSeries->GetPen();
     style.pressurePen = m_pressureSeriesVorn->GetPen();
+    style.waterUse = WaterUseReportOptions();
     return style;
 }
 

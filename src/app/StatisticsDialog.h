@@ -8,6 +8,7 @@
 
 #include "analysis/EventStatistics.h"
 #include "data/Storage.h"
+#include "plot/WaterUseReport.h"
 
 class wxStaticText;
 
@@ -15,8 +16,9 @@ class wxStaticText;
 // click on a column's header) with totals, and its export as CSV.
 class StatisticsDialog : public wxDialog {
   public:
-    // selected: the record shown on its own (-1: none).
-    StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records, int selected);
+    // selected: the record shown on its own (-1: none), with its supply curve and leaks.
+    StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records, int selected,
+                     const WaterUseOptions& waterUse = {});
 
     // Writes the table to path as CSV; false with the reason when it could not.
     bool ExportTo(const wxString& path, wxString* error);
@@ -28,6 +30,8 @@ class StatisticsDialog : public wxDialog {
     size_t RecordAtRow(long row) const { return m_order[static_cast<size_t>(row)]; }
     // The single record's values as shown ("-" for none), in the order of kAllStatistics.
     const std::vector<wxStaticText*>& SelectedValues() const { return m_values; }
+    // The selected record's supply curve and leaks, "label: value" one a line.
+    wxString WaterUseText() const { return m_waterUseText; }
     wxString TotalsText() const;
     wxString NotesText() const;
 
@@ -43,4 +47,5 @@ class StatisticsDialog : public wxDialog {
     std::vector<wxStaticText*> m_values;
     wxStaticText* m_totals = nullptr;
     wxStaticText* m_notes = nullptr;
+    wxString m_waterUseText;
 };

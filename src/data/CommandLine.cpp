@@ -1,8 +1,10 @@
 #include "data/CommandLine.h"
 
+#include "cli/CommandWorkspace.h"
+#include "cli/EndUsesCommand.h"
+#include "cli/SupplyCurveCommand.h"
 #include "data/AllRecordsCsv.h"
 #include "data/ReportStatistics.h"
-#include "data/WorkspaceFile.h"
 
 namespace {
 
@@ -16,9 +18,24 @@ const Option kOptions[] = {
     {"--export-csv", CommandLine::Kind::ExportCsv, 2},
     {"--export-report", CommandLine::Kind::ExportReport, 2},
     {"--summary", CommandLine::Kind::Summary, 1},
+    {"--end-uses", CommandLine::Kind::EndUses, 1},
+    {"--supply-curve", CommandLine::Kind::SupplyCurve, 1},
     {"--version", CommandLine::Kind::Version, 0},
     {"--help", CommandLine::Kind::Help, 0},
     {"-h", CommandLine::Kind::Help, 0},
+};
+
+// Options that take a value, and the command they belong to.
+struct ValueOption {
+    const char* name;
+    CommandLine::Kind kind;
+    std::string CommandLine::*value;
+};
+
+const ValueOption kValueOptions[] = {
+    {"--rules", CommandLine::Kind::EndUses, &CommandLine::rules},
+    {"--record", CommandLine::Kind::SupplyCurve, &CommandLine::record},
+    {"--residual", CommandLine::Kind::SupplyCurve, &CommandLine::residual},
 };
 
 CommandLine Bad(std::string why) {
@@ -35,15 +52,7 @@ std::string BaseName(const std::string& path) {
 
 // The workspace of a command, or a message naming the file.
 bool Read(const std::string& path, std::vector<Storage>& records, std::ostream& err) {
-    WorkspaceReadResult result = ReadWorkspaceFile(path);
-    if (!result.ok) {
-        err << "dls: " << path << ": "
-            << (result.cannotOpen ? std::string("Cannot open File for Reading") : result.error)
-            << "\n";
-        return false;
-    }
-    records = std::move(result.records);
-    return true;
+    return ReadCommandWorkspace(path, records, err);
 }
 
 } // namespace
@@ -52,8 +61,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     const Option* option = nullptr;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
+    CommandLine values;
+    std::vector<const ValueOption*> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const ValueOption* valued = nullptr;
+        for (const ValueOption& v : kValueOptions)
+            if (!optionsEnded && arg == v.name) valued = &v;
+        if (valued) {
+            if (i + 1 == args.size()) return Bad(arg + " takes a value");
+            values.*valued->value = args[++i];
+            given.push_back(valued);
+        } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             const Option* found = nullptr;
@@ -66,7 +85,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             files.push_back(arg);
         }
     }
-    CommandLine c;
+    for (const ValueOption* v : given)
+        if (!option || option->kind != v->kind)
+            return Bad(std::string(v->name) + " goes only with " +
+                       (v->kind == CommandLine::Kind::EndUses ? "--end-uses" : "--supply-curve"));
+    CommandLine c = values;
     if (!option) {
         if (files.size() > 1) return Bad("give one workspace file to open");
         if (!files.empty()) c.input = files[0];
@@ -87,12 +110,19 @@ std::string UsageText() {
            "       dls --export-csv FILE.kvo OUT.csv\n"
            "       dls --export-report FILE.kvo OUT.pdf\n"
            "       dls --summary FILE.kvo\n"
+           "       dls --end-uses FILE.kvo [--rules RULES.ini]\n"
+           "       dls --supply-curve FILE.kvo [--record N] [--residual P]\n"
            "       dls --version | --help\n"
            "\n"
            "Without an option the window opens, with FILE.kvo when given.\n"
            "  --export-csv     every record of the workspace in one CSV file\n"
            "  --export-report  a PDF report, one page per record\n"
            "  --summary        the statistics of every record as a table\n"
+           "  --end-uses       every flow event with its end use, as CSV; the default\n"
+           "                   rules unless --rules names a rules file\n"
+           "  --supply-curve   static pressure and the flow at a residual pressure\n"
+           "                   (default 1.0 bar or 14.5 psi) of record N (from 1;\n"
+           "                   default the first record with flow)\n"
            "  --version        the program's version\n"
            "  --help           this text\n";
 }
@@ -116,6 +146,10 @@ int RunCommand(const CommandLine& c, const std::string& version, const ReportWri
         if (!Read(c.input, records, err)) return 1;
         out << FormatSummary(records);
         return 0;
+    case K::EndUses:
+        return RunEndUsesCommand({c.input, c.rules}, out, err);
+    case K::SupplyCurve:
+        return RunSupplyCurveCommand({c.input, c.record, c.residual}, out, err);
     case K::ExportCsv:
         if (!Read(c.input, records, err)) return 1;
         if (WriteAllRecordsCsvFile(c.output, records, &error)) return 0;

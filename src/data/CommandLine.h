@@ -14,6 +14,8 @@ struct CommandLine {
         ExportCsv, // every record of input into output
         ExportReport,
         Summary,
+        EndUses,
+        SupplyCurve,
         Version,
         Help,
         BadArguments, // error says why
@@ -22,6 +24,10 @@ struct CommandLine {
     std::string input;
     std::string output;
     std::string error;
+    // The values of --rules (end uses), --record and --residual (supply curve), as given.
+    std::string rules;
+    std::string record;
+    std::string residual;
 };
 
 // args excludes the program name. "--" ends the options, so a file may start with "-".

@@ -12,6 +12,7 @@
 #include <wx/pen.h>
 
 #include "data/Storage.h"
+#include "plot/WaterUseReport.h"
 
 class wxDC;
 
@@ -25,6 +26,9 @@ struct ReportPlotStyle {
     wxPen flowPen{wxColour(0, 0, 255), 2};
     wxPen volumePen{wxColour(0, 0, 255), 2};
     wxPen pressurePen{wxColour(255, 0, 0), 2};
+    // The end-use rules, settings and hand-set categories of the end-use page and the
+    // statistics.
+    WaterUseOptions waterUse;
 };
 
 // A4 landscape, in points.
@@ -40,6 +44,10 @@ std::vector<std::string> WrapText(const std::string& utf8, int width,
 // the page's top left corner at the origin.
 void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName, int page,
                     int pages, const ReportPlotStyle& style);
+
+// The end-use page of a report, after the records' pages.
+void DrawEndUseReportPage(wxDC& dc, const EndUseOverview& overview, const std::string& fileName,
+                          int page, int pages);
 
 // The report of records as PDF bytes; empty with *error (when given) on failure.
 std::string ReportPdf(const std::vector<const Storage*>& records, const std::string& fileName,
