@@ -90,6 +90,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
 }
 
 MainFrame::~MainFrame() {
+    CloseWaterUseWindows();
     m_workspace.RemoveListener(this);
     m_live->RemoveListener(this);
     SaveConfig(ConfigFilePath());
@@ -154,6 +155,8 @@ void MainFrame::CreateMenus() {
     add(help, ID_SHOW_TIPS, "Show Startup Tips", "Display startup help tips");
     add(help, ID_USER_GUIDE, "User Guide", "Opens the user guide in the web browser");
     add(help, ID_ABOUT, "About DLS", "Version and licence of DLS");
+
+    AddWaterUseMenus(graph, m_dataMenu);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "File");
@@ -456,7 +459,7 @@ void MainFrame::InitState() {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    if (!m_workspace.IsSaved() && !m_workspace.Empty()) {
+    if ((!m_workspace.IsSaved() || EndUsesUnsaved()) && !m_workspace.Empty()) {
         const int answer = wxMessageBox("Do you wish to save data before closing?",
                                         "Before you close", wxYES_NO | wxICON_INFORMATION);
         // Only No discards. Yes keeps the window, even for a close that cannot be vetoed (the

@@ -81,6 +81,10 @@ enum CommandId {
     // Reports and exports of the whole workspace.
     ID_EXPORT_REPORT = 140,
     ID_EXPORT_ALL_CSV = 141,
+    // Water use: end-use rules, end uses, supply curve.
+    ID_END_USE_RULES = 150,
+    ID_END_USES = 151,
+    ID_SUPPLY_CURVE = 152,
     // Undo and redo of record edits.
     ID_UNDO = 100,
     ID_REDO = 101,
@@ -190,6 +194,24 @@ class MainFrame : public wxFrame,
     void ExportAllCsv(wxCommandEvent& event);
     // The workspace named on the command line; an unreadable one leaves the workspace empty.
     void OpenFromCommandLine(const std::string& path);
+
+    // --- app/MainFrameWaterUse.cpp: end uses, leaks, supply curve ---
+    void AddWaterUseMenus(wxMenu* graph, wxMenu* data);
+    void ShowEndUseRules(wxCommandEvent& event);
+    void ShowEndUses(wxCommandEvent& event);
+    void ShowSupplyCurve(wxCommandEvent& event);
+    // Plots the event's record zoomed to the event.
+    void ShowEvent(const struct FlowEvent& event);
+    // The rules, settings and hand-set categories (read on first use).
+    class WaterUse& WaterUseState() const;
+    struct WaterUseOptions WaterUseReportOptions() const;
+    // The hand-set categories beside a workspace just saved, or just opened.
+    void SaveEndUsesBeside(const wxString& workspacePath);
+    void OpenEndUsesBeside(const wxString& workspacePath);
+    void CloseWaterUseWindows();
+    // End uses set by hand since the workspace was saved or opened.
+    bool EndUsesUnsaved() const;
+    mutable std::shared_ptr<class WaterUse> m_waterUse;
 
     // The records and the plotted (current) record, read from the model.
     const std::vector<Storage>& Records() const { return m_workspace.Records(); }

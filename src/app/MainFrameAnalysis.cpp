@@ -10,7 +10,8 @@
 void MainFrame::ShowEventStatistics(wxCommandEvent&) {
     long selected = CurrentRow();
     if (selected < 0 || selected >= static_cast<long>(Records().size())) selected = PlottedRecord();
-    StatisticsDialog dialog(this, Records(), static_cast<int>(selected), *this);
+    StatisticsDialog dialog(this, Records(), static_cast<int>(selected), *this,
+                            WaterUseReportOptions());
     dialog.ShowModal();
 }
 

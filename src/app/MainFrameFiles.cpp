@@ -20,6 +20,7 @@ bool MainFrame::SaveWorkspaceTo(const wxString& path) {
         return false;
     }
     m_workspace.MarkSaved(ToPath(path));
+    SaveEndUsesBeside(path);
     ReportDone(SavedText(path));
     return true;
 }
@@ -30,7 +31,7 @@ bool MainFrame::SaveWorkspaceNow() {
 }
 
 bool MainFrame::ConfirmReplaceRecords() {
-    if (m_workspace.IsSaved() || m_workspace.Empty()) return true;
+    if ((m_workspace.IsSaved() && !EndUsesUnsaved()) || m_workspace.Empty()) return true;
     wxMessageDialog ask(this,
                         "The records of this workspace have unsaved changes. Save them first?",
                         "Unsaved records", wxYES_NO | wxCANCEL | wxICON_QUESTION);
@@ -71,6 +72,7 @@ bool MainFrame::ReadWorkspace(const wxString& path) {
         g_pressureUnit = result.records.back().GetPressureUnit();
     }
     ReplaceRecords(std::move(result.records), true, ToPath(path));
+    OpenEndUsesBeside(path);
     return true;
 }
 

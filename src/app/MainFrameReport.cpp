@@ -80,7 +80,9 @@ void MainFrame::ExportReport(wxCommandEvent&) {
                               : wxFileName(FromPath(m_workspace.FileName())).GetFullName();
     std::string error;
     wxBusyCursor busy;
-    if (!WriteReportPdf(ToPath(path), pages, ToPath(name), ReportPlotStyle(Plot().Style()), &error))
+    ReportPlotStyle style(Plot().Style());
+    style.waterUse = WaterUseReportOptions();
+    if (!WriteReportPdf(ToPath(path), pages, ToPath(name), style, &error))
         wxLogError("%s", wxString::FromUTF8(error));
     else
         ReportDone(SavedText(path));

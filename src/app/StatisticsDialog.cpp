@@ -13,6 +13,7 @@
 
 #include "app/Desktop.h"
 #include "app/WxText.h"
+#include "widgets/TextListView.h"
 
 namespace {
 
@@ -21,26 +22,11 @@ enum { ID_EXPORT_STATISTICS = wxID_HIGHEST + 1 };
 // Columns: title and start, then one per statistic.
 constexpr int kFixedColumns = 2;
 
-// A virtual list: a workspace of many thousand records shows and sorts without delay.
-class StatisticsTable : public wxListView {
-  public:
-    using TextOf = std::function<wxString(long row, long column)>;
-    StatisticsTable(wxWindow* parent, TextOf textOf)
-        : wxListView(parent, wxID_ANY, wxDefaultPosition, wxSize(900, 260),
-                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
-          m_textOf(std::move(textOf)) {}
-
-  protected:
-    wxString OnGetItemText(long item, long column) const override { return m_textOf(item, column); }
-
-  private:
-    TextOf m_textOf;
-};
-
 } // namespace
 
 StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records,
-                                   int selected, SaveDialogs& saves)
+                                   int selected, SaveDialogs& saves,
+                                   const WaterUseOptions& waterUse)
     : wxDialog(parent, wxID_ANY, "Event Statistics", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_saves(saves), m_stats(ComputeStatisticsTable(records)), m_order(m_stats.size()) {
@@ -60,6 +46,15 @@ StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>&
                                             hasSelected ? FormatStatistic(one, which) : "-"));
         grid->Add(m_values.back());
     }
+    if (hasSelected)
+        for (const ReportItem& item :
+             WaterUseItems(records[static_cast<size_t>(selected)], waterUse)) {
+            grid->Add(
+                new wxStaticText(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8(item.label)));
+            grid->Add(
+                new wxStaticText(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8(item.value)));
+            m_waterUseText += wxString::FromUTF8(item.label + ": " + item.value + "\n");
+        }
     box->Add(grid, 0, wxALL, 5);
     wxString notes;
     if (one.filtered)
@@ -72,7 +67,7 @@ StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>&
     box->Add(m_notes, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     top->Add(box, 0, wxEXPAND | wxALL, 10);
 
-    m_table = new StatisticsTable(this, [this](long row, long column) -> wxString {
+    m_table = new TextListView(this, wxSize(900, 260), [this](long row, long column) -> wxString {
         if (row < 0 || static_cast<size_t>(row) >= m_order.size()) return {};
         const EventStatistics& s = m_stats[m_order[static_cast<size_t>(row)]];
         if (column == 0) return ToWx(s.title);

@@ -8,6 +8,7 @@
 
 #include "analysis/EventStatistics.h"
 #include "data/Storage.h"
+#include "plot/WaterUseReport.h"
 
 class wxStaticText;
 class SaveDialogs;
@@ -16,10 +17,10 @@ class SaveDialogs;
 // click on a column's header) with totals, and its export as CSV.
 class StatisticsDialog : public wxDialog {
   public:
-    // selected: the record shown on its own (-1: none). The export's file dialog goes through
-    // saves.
+    // selected: the record shown on its own (-1: none), with its supply curve and leaks. The
+    // export's file dialog goes through saves.
     StatisticsDialog(wxWindow* parent, const std::vector<Storage>& records, int selected,
-                     SaveDialogs& saves);
+                     SaveDialogs& saves, const WaterUseOptions& waterUse = {});
 
     // Writes the table to path as CSV; false with the reason when it could not.
     bool ExportTo(const wxString& path, wxString* error);
@@ -31,6 +32,8 @@ class StatisticsDialog : public wxDialog {
     size_t RecordAtRow(long row) const { return m_order[static_cast<size_t>(row)]; }
     // The single record's values as shown ("-" for none), in the order of kAllStatistics.
     const std::vector<wxStaticText*>& SelectedValues() const { return m_values; }
+    // The selected record's supply curve and leaks, "label: value" one a line.
+    wxString WaterUseText() const { return m_waterUseText; }
     wxString TotalsText() const;
     wxString NotesText() const;
 
@@ -47,4 +50,5 @@ class StatisticsDialog : public wxDialog {
     std::vector<wxStaticText*> m_values;
     wxStaticText* m_totals = nullptr;
     wxStaticText* m_notes = nullptr;
+    wxString m_waterUseText;
 };

@@ -10,8 +10,8 @@
 
 const std::vector<const Command*>& AllCommands() {
     static const std::vector<const Command*> commands = {
-        &kExportCsvCommand, &kExportReportCommand, &kSummaryCommand,
-        &kVersionCommand,   &kHelpCommand,
+        &kExportCsvCommand,   &kExportReportCommand, &kSummaryCommand, &kEndUsesCommand,
+        &kSupplyCurveCommand, &kVersionCommand,      &kHelpCommand,
     };
     return commands;
 }

@@ -21,6 +21,8 @@ struct CommandLine {
         ExportCsv, // every record of input into output
         ExportReport,
         Summary,
+        EndUses,
+        SupplyCurve,
         Version,
         Help,
         BadArguments, // error says why

@@ -11,6 +11,8 @@
 extern const Command kExportCsvCommand;
 extern const Command kExportReportCommand;
 extern const Command kSummaryCommand;
+extern const Command kEndUsesCommand;
+extern const Command kSupplyCurveCommand;
 extern const Command kVersionCommand;
 extern const Command kHelpCommand;
 

@@ -141,6 +141,9 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 
 } // namespace
 
+// The rule, file name and page number at the foot of every page.
+static void DrawFooter(wxDC& dc, const std::string& fileName, int page, int pages);
+
 void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName, int page,
                     int pages, const ReportPlotStyle& style) {
     dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
@@ -157,7 +160,9 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     dc.SetFont(Font(10));
     const int lineHeight = dc.GetCharHeight() + 2;
     const std::vector<ReportItem> details = ReportDetails(record);
-    const std::vector<ReportItem> statistics = ReportStatistics(record);
+    std::vector<ReportItem> statistics = ReportStatistics(record);
+    for (ReportItem& item : WaterUseItems(record, style.waterUse))
+        statistics.push_back(std::move(item));
     const int tableHeight =
         static_cast<int>(std::max(details.size(), statistics.size())) * lineHeight;
     dc.SetFont(Font(8));
@@ -181,15 +186,31 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     DrawItems(dc, details, left, tableTop, lineHeight);
     DrawItems(dc, statistics, left + width / 2, tableTop, lineHeight);
 
+    DrawFooter(dc, fileName, page, pages);
+}
+
+static void DrawFooter(wxDC& dc, const std::string& fileName, int page, int pages) {
+    const int left = kMargin, width = kPageW - 2 * kMargin;
+    dc.SetFont(Font(8));
+    const int footerTop = kPageH - kMargin - dc.GetCharHeight();
     dc.SetPen(*wxGREY_PEN);
     dc.DrawLine(left, footerTop - 4, left + width, footerTop - 4);
-    dc.SetFont(Font(8));
     const wxString pageText = wxString::Format("Page %d of %d", page, pages);
     const int pageWidth = dc.GetTextExtent(pageText).GetWidth();
     dc.DrawText(pageText, left + width - pageWidth, footerTop);
     const std::vector<std::string> name =
         WrapText(TextAsUtf8(fileName), width - pageWidth - 20, MeasureOn(dc), 1);
     dc.DrawText(Wx(name.front()), left, footerTop);
+}
+
+void DrawEndUseReportPage(wxDC& dc, const EndUseOverview& overview, const std::string& fileName,
+                          int page, int pages) {
+    dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
+    dc.SetDeviceOrigin(0, 0);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    DrawEndUsePage(dc, overview,
+                   wxRect(kMargin, kMargin, kPageW - 2 * kMargin, kPageH - 3 * kMargin));
+    DrawFooter(dc, fileName, page, pages);
 }
 
 std::string ReportPdf(const std::vector<const Storage*>& records, const std::string& fileName,
@@ -200,14 +221,20 @@ std::string ReportPdf(const std::vector<const Storage*>& records, const std::str
     const std::string docTitle = "Report of " + TextAsUtf8(fileName);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, docTitle.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "DLS");
-    const int pages = static_cast<int>(records.size());
+    // The end-use page follows the records' pages when they hold events.
+    const EndUseOverview endUses = OverviewOfEndUses(records, style.waterUse);
+    const int recordPages = static_cast<int>(records.size());
+    const int pages = recordPages + (endUses.events.empty() ? 0 : 1);
     for (int k = 0; k < pages; ++k) {
         cairo_t* cr = cairo_create(surface);
         {
             PageDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr),
                       static_cast<int>(kReportPageWidth) + 1,
                       static_cast<int>(kReportPageHeight) + 1);
-            DrawReportPage(dc, *records[k], fileName, k + 1, pages, style);
+            if (k < recordPages)
+                DrawReportPage(dc, *records[k], fileName, k + 1, pages, style);
+            else
+                DrawEndUseReportPage(dc, endUses, fileName, k + 1, pages);
         }
         cairo_show_page(cr);
         cairo_destroy(cr);

@@ -11,6 +11,7 @@
 #include "data/Storage.h"
 #include "plot/PlotBuild.h"
 #include "plot/TextWrap.h"
+#include "plot/WaterUseReport.h"
 
 class wxDC;
 
@@ -19,6 +20,9 @@ class wxDC;
 struct ReportPlotStyle : PlotStyle {
     ReportPlotStyle() { m_pressureShown = true; }
     explicit ReportPlotStyle(const PlotStyle& style) : PlotStyle(style) {}
+    // The end-use rules, settings and hand-set categories of the end-use page and the
+    // statistics.
+    WaterUseOptions waterUse;
 };
 
 // A4 landscape, in points.
@@ -29,6 +33,10 @@ inline constexpr double kReportPageHeight = 595.276;
 // the page's top left corner at the origin.
 void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName, int page,
                     int pages, const ReportPlotStyle& style);
+
+// The end-use page of a report, after the records' pages.
+void DrawEndUseReportPage(wxDC& dc, const EndUseOverview& overview, const std::string& fileName,
+                          int page, int pages);
 
 // The report of records as PDF bytes; empty with *error (when given) on failure.
 std::string ReportPdf(const std::vector<const Storage*>& records, const std::string& fileName,

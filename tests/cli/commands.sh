@@ -27,6 +27,18 @@ printf '430000\r\n2\r\nPump A\r\n' > damaged.kvo
 ln -s job.kvo link.kvo
 # A pipe stands in for a device node: the same refusal, and nothing real is at stake.
 mkfifo pipe
+# Two flow tests on the supply curve P = 4.2 - 0.0009 Q^1.85 bar (psi in the second).
+{
+    printf '430000\r\n2\r\n'
+    for unit in 98 112; do
+        printf 'Hydrant\r\n12/05/2009 9:03:41\r\n\r\n4711\r\n1000\r\n%s\r\n1\r\n0\r\n13\r\n' $unit
+        awk -v psi=$((unit == 112)) 'BEGIN { for (i = 0; i <= 12; i++) { q = 5 * i
+            p = 4.2 - 0.0009 * q ^ 1.85; if (psi) p *= 14.504
+            printf "%d.000000 %d.000000 %f 0.000000\r\n", i + 1, q, p } }'
+    done
+} > flow.kvo
+printf '[end-use-rules]\r\nversion=1\r\n[rule]\r\ncategory=bath\r\n' > rules.ini
+printf '[end-use-rules]\r\nversion=1\r\n[rule]\r\ncategory=sink\r\n' > badrules.ini
 mkdir locked
 chmod 555 locked
 locked=locked
@@ -104,9 +116,30 @@ if [ -w /dev/full ]; then
 fi
 
 # What the files hold: every sample in the CSV, one page per record in the report.
+check 0 '^record,event,start,duration_s,volume,peak_flow,mean_flow,category' '' '' '' -- --end-uses job.kvo
+check 0 '^2,1,0.0,3.0,0.58,20.00,11.67,other' ''          ''       ''  -- --end-uses job.kvo
+check 0 '^1,1,.*,bath'       ''                            ''       ''  -- --end-uses job.kvo --rules rules.ini
+check 1 ''                   'damaged.kvo'                 ''       ''  -- --end-uses damaged.kvo
+check 1 ''                   'missing.ini'                 ''       ''  -- --end-uses job.kvo --rules missing.ini
+check 1 ''                   'badrules.ini: line 4'        ''       ''  -- --end-uses job.kvo --rules badrules.ini
+check 2 ''                   'Usage'                       ''       ''  -- --end-uses
+check 2 ''                   'does not go with'            ''       ''  -- --end-uses job.kvo --record 1
+check 0 '^flow_at_residual=83\.' ''                        ''       ''  -- --supply-curve flow.kvo
+check 0 '^unit=Bar'          ''                            ''       ''  -- --supply-curve flow.kvo
+check 0 '^static_pressure=60\.9' ''                        ''       ''  -- --supply-curve flow.kvo --record 2
+check 0 '^flow_at_residual=83\.' ''                        ''       ''  -- --supply-curve flow.kvo --record 2 --residual 14.504
+check 1 ''                   'no record 3'                 ''       ''  -- --supply-curve flow.kvo --record 3
+check 1 ''                   'record number'               ''       ''  -- --supply-curve flow.kvo --record x
+check 1 ''                   'residual'                    ''       ''  -- --supply-curve flow.kvo --residual -1
+check 1 ''                   'does not fall'               ''       ''  -- --supply-curve job.kvo
+check 1 ''                   'Cannot open File'            ''       ''  -- --supply-curve missing.kvo
+check 2 ''                   'needs a value'               ''       ''  -- --supply-curve flow.kvo --residual
+
+# What the files hold: every sample in the CSV, one page per record in the report and one of
+# the end uses of their events.
 [ "$(grep -c $'\r$' all.csv)" -eq 7 ] || { echo "FAIL all.csv rows"; failures=$((failures + 1)); }
 if command -v pdfinfo > /dev/null; then
-    pdfinfo r.pdf | grep -q '^Pages: *2$' || { echo "FAIL r.pdf pages"; failures=$((failures + 1)); }
+    pdfinfo r.pdf | grep -q '^Pages: *3$' || { echo "FAIL r.pdf pages"; failures=$((failures + 1)); }
     pdftotext r.pdf - | grep -q 'Pump B' || { echo "FAIL r.pdf text"; failures=$((failures + 1)); }
 fi
 exit $((failures > 0))

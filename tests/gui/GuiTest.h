@@ -128,6 +128,23 @@ class ExpectColour : public wxExpectModalBase<wxColourDialog, ExpectColour> {
     wxColourData* m_seen;
 };
 
+// Lets a test look at, and work, one of the program's own dialogs as it opens, then answers.
+template <class Dialog>
+class ExpectOwnDialog : public wxExpectModalBase<Dialog, ExpectOwnDialog<Dialog>> {
+  public:
+    ExpectOwnDialog(std::function<void(Dialog&)> act, int id) : m_act(std::move(act)), m_id(id) {}
+
+  protected:
+    int OnInvoked(Dialog* dlg) const override {
+        m_act(*dlg);
+        return m_id;
+    }
+
+  private:
+    std::function<void(Dialog&)> m_act;
+    int m_id;
+};
+
 // What went to the error log (wxLogError and friends) instead of a modal box.
 namespace testlog {
 std::vector<wxString>& Errors();

@@ -19,20 +19,9 @@
 #include "plot/mpWindow.h"
 
 // Looks at the statistics dialog as it opens, then closes it.
-class ExpectStatistics : public wxExpectModalBase<StatisticsDialog, ExpectStatistics> {
-  public:
-    explicit ExpectStatistics(std::function<void(StatisticsDialog&)> check)
-        : m_check(std::move(check)) {}
-
-  protected:
-    int OnInvoked(StatisticsDialog* dlg) const override {
-        m_check(*dlg);
-        return wxID_CLOSE;
-    }
-
-  private:
-    std::function<void(StatisticsDialog&)> m_check;
-};
+ExpectOwnDialog<StatisticsDialog> ExpectStatistics(std::function<void(StatisticsDialog&)> check) {
+    return {std::move(check), wxID_CLOSE};
+}
 
 namespace {
 

@@ -82,12 +82,13 @@ TEST_F(ReportTest, TheSelectedRecordsReportReadsBackThroughPoppler) {
     EXPECT_TRUE(testlog::Errors().empty());
 
     const std::string info = Output("pdfinfo '" + pdf + "'");
-    EXPECT_EQ(Pages(info), 1) << info;
+    EXPECT_EQ(Pages(info), 2) << info; // the record's page and the end uses' page
     EXPECT_NE(info.find("841.89 x 595.276 pts"), std::string::npos) << info;
 
     const std::string text = Output("pdftotext -layout '" + pdf + "' -");
-    for (const char* expected : {"Second run", "tank ran dry", "12/05/2009 9:03:41", "4711",
-                                 "15.00 L", "40.00 L/min", "job.kvo", "Page 1 of 1"})
+    for (const char* expected :
+         {"Second run", "tank ran dry", "12/05/2009 9:03:41", "4711", "15.00 L", "40.00 L/min",
+          "job.kvo", "Page 1 of 2", "End uses", "Page 2 of 2"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("First run"), std::string::npos);
 
@@ -116,9 +117,9 @@ TEST_F(ReportTest, AllRecordsMakeOnePageEach) {
     // Nothing selected: the report covers every record.
     wxTEST_DIALOG(SendMenu(frame, ID_EXPORT_REPORT), ExpectFileDialog(In("all.pdf")));
     const std::string info = Output("pdfinfo '" + In("all.pdf") + "'");
-    EXPECT_EQ(Pages(info), 3) << info;
+    EXPECT_EQ(Pages(info), 4) << info; // and the end uses' page
     const std::string text = Output("pdftotext '" + In("all.pdf") + "' -");
-    for (const char* expected : {"First run", "Second run", "Third run", "Page 3 of 3"})
+    for (const char* expected : {"First run", "Second run", "Third run", "Page 4 of 4"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+
+// A whole number of 1 or more, or a finite number of 0 or more, as given on the command line.
+bool ParseCommandCount(const std::string& text, int& value);
+bool ParseCommandAmount(const std::string& text, double& value);
