@@ -13,7 +13,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 OWN_DISPLAY := bash $(CURDIR)/tests/own-display.sh
 SIM_LIB := $(BUILD)/libdlsusbsim.so
 
-.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot guide-pictures format format-check package clean
+.PHONY: deps configure build demo test test-release test-asan fuzz bench screenshot guide-pictures tidy format format-check package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -84,6 +84,13 @@ package:
 	cmake --build build-package -j $(JOBS) --target dls
 	cd build-package && cpack -G DEB
 
+# clang-tidy over the program's sources (checks in .clang-tidy; any finding fails). It needs only
+# the compile commands, from a tree without GCC's precompiled headers, which clang cannot read.
+tidy: deps
+	cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
+	      > /dev/null
+	run-clang-tidy -p build-tidy -j $(JOBS) -quiet '$(CURDIR)/src/'
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -91,4 +98,4 @@ format-check: deps
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-package
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-package build-tidy
