@@ -4,9 +4,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 
 set(DLS_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)
-file(GLOB DLS_MODEL_SOURCES CONFIGURE_DEPENDS ${DLS_SRC_DIR}/data/*.cpp ${DLS_SRC_DIR}/device/*.cpp
-     ${DLS_SRC_DIR}/analysis/*.cpp)
-add_library(dlsmodel STATIC ${DLS_MODEL_SOURCES})
+include(${CMAKE_CURRENT_LIST_DIR}/Sources.cmake)
+list(TRANSFORM DLS_MODEL_SOURCES PREPEND ${DLS_SRC_DIR}/../ OUTPUT_VARIABLE DLS_MODEL_FILES)
+add_library(dlsmodel STATIC ${DLS_MODEL_FILES})
 if(COMMAND dls_warnings)
     dls_warnings(dlsmodel)
 endif()

@@ -1,0 +1,188 @@
+# Every source file, by target. Listed rather than globbed, so that a file is built because
+# it is named here; dls_check_listed (below) fails the configuration when a source in one of
+# these folders is in no list, so a new file cannot be left out unnoticed.
+
+set(DLS_MODEL_SOURCES_DATA
+    src/data/AllRecordsCsv.cpp
+    src/data/AtomicFile.cpp
+    src/data/CsvExport.cpp
+    src/data/EndUseFile.cpp
+    src/data/FastFormat.cpp
+    src/data/OutputPath.cpp
+    src/data/RecordListText.cpp
+    src/data/SampleLine.cpp
+    src/data/Storage.cpp
+    src/data/TextEncoding.cpp
+    src/data/TimeText.cpp
+    src/data/UnitTexts.cpp
+    src/data/Workspace.cpp
+    src/data/WorkspaceFile.cpp)
+set(DLS_MODEL_SOURCES_DEVICE
+    src/device/DownloadFlow.cpp
+    src/device/JournalStore.cpp
+    src/device/LiveJournal.cpp
+    src/device/LiveSession.cpp
+    src/device/MeterLayout.cpp
+    src/device/MeterWorkflow.cpp
+    src/device/SettingsRules.cpp
+    src/device/UsbTransfer.cpp
+    src/device/VornUSB.cpp)
+set(DLS_MODEL_SOURCES_ANALYSIS
+    src/analysis/Compare.cpp
+    src/analysis/EndUseRules.cpp
+    src/analysis/EndUseSummary.cpp
+    src/analysis/EventStatistics.cpp
+    src/analysis/FlowEvents.cpp
+    src/analysis/ReportStatistics.cpp
+    src/analysis/SampleSummary.cpp
+    src/analysis/Span.cpp
+    src/analysis/SupplyCurve.cpp)
+set(DLS_MODEL_SOURCES ${DLS_MODEL_SOURCES_DATA} ${DLS_MODEL_SOURCES_DEVICE}
+    ${DLS_MODEL_SOURCES_ANALYSIS})
+set(DLS_UI_SOURCES
+    src/plot/CairoDC.cpp
+    src/plot/M4.cpp
+    src/plot/MyPrintout.cpp
+    src/plot/PenDialog.cpp
+    src/plot/PlotBuild.cpp
+    src/plot/PlotImage.cpp
+    src/plot/PlotMath.cpp
+    src/plot/PlotView.cpp
+    src/plot/RecordPlot.cpp
+    src/plot/Report.cpp
+    src/plot/SupplyCurveLayers.cpp
+    src/plot/TextWrap.cpp
+    src/plot/WaterUseReport.cpp
+    src/plot/mpAnalysisLayers.cpp
+    src/plot/mpCanvas.cpp
+    src/plot/mpLayers.cpp
+    src/plot/mpWindow.cpp
+    src/tips/TipText.cpp
+    src/tips/TipsDialog.cpp
+    src/widgets/ButtonLayout.cpp
+    src/widgets/EndUseChart.cpp
+    src/widgets/LcdLayout.cpp
+    src/widgets/LevelBar.cpp
+    src/widgets/kwxLCD.cpp
+    src/widgets/wxVornButton.cpp
+    src/images/Glyphs.cpp
+    src/images/Images.cpp
+    src/images/Scenes.cpp
+    src/images/SvgKit.cpp)
+set(DLS_CLI_SOURCES
+    src/cli/CommandLine.cpp
+    src/cli/CommandWorkspace.cpp
+    src/cli/EndUsesCommand.cpp
+    src/cli/ExportCsvCommand.cpp
+    src/cli/ExportReportCommand.cpp
+    src/cli/InfoCommands.cpp
+    src/cli/SummaryCommand.cpp
+    src/cli/SupplyCurveCommand.cpp)
+set(DLS_APP_SOURCES
+    src/app/Application.cpp
+    src/app/Config.cpp
+    src/app/Desktop.cpp
+    src/app/EndUseRulesDialog.cpp
+    src/app/EndUseWindow.cpp
+    src/app/FilterDialog.cpp
+    src/app/MainFrame.cpp
+    src/app/MainFrameAnalysis.cpp
+    src/app/MainFrameDesktop.cpp
+    src/app/MainFrameDevice.cpp
+    src/app/MainFrameFiles.cpp
+    src/app/MainFrameLive.cpp
+    src/app/MainFramePlot.cpp
+    src/app/MainFramePrint.cpp
+    src/app/MainFrameRecords.cpp
+    src/app/MainFrameReport.cpp
+    src/app/MainFrameWaterUse.cpp
+    src/app/RecordListView.cpp
+    src/app/SettingsDialog.cpp
+    src/app/StatisticsDialog.cpp
+    src/app/SupplyCurveFrame.cpp
+    src/app/WaterUse.cpp)
+set(DLS_SIM_SOURCES
+    sim/EndUseSignal.cpp
+    sim/SimBus.cpp
+    sim/SimMeter.cpp
+    sim/SimScenario.cpp
+    sim/SimSignal.cpp
+    sim/SimUsb.cpp)
+set(DLS_UNIT_TESTS
+    tests/unit/all_records_csv_test.cpp
+    tests/unit/analysis_test.cpp
+    tests/unit/command_line_test.cpp
+    tests/unit/config_test.cpp
+    tests/unit/csv_export_test.cpp
+    tests/unit/device_layout_test.cpp
+    tests/unit/device_usb_test.cpp
+    tests/unit/display_text_test.cpp
+    tests/unit/download_flow_test.cpp
+    tests/unit/end_uses_test.cpp
+    tests/unit/fastformat_test.cpp
+    tests/unit/filter_test.cpp
+    tests/unit/journal_store_test.cpp
+    tests/unit/meter_workflow_test.cpp
+    tests/unit/output_path_test.cpp
+    tests/unit/plot_m4_test.cpp
+    tests/unit/plot_math_test.cpp
+    tests/unit/plotview_test.cpp
+    tests/unit/recordlist_test.cpp
+    tests/unit/sampleline_test.cpp
+    tests/unit/settings_rules_test.cpp
+    tests/unit/sim_meter_test.cpp
+    tests/unit/storage_extent_test.cpp
+    tests/unit/storage_test.cpp
+    tests/unit/supply_curve_test.cpp
+    tests/unit/text_wrap_test.cpp
+    tests/unit/tips_test.cpp
+    tests/unit/widgets_test.cpp
+    tests/unit/workspace_file_test.cpp
+    tests/unit/workspace_format_test.cpp
+    tests/unit/workspace_locale_test.cpp
+    tests/unit/workspace_model_test.cpp
+    tests/unit/workspace_split_test.cpp)
+set(DLS_GUI_TESTS
+    tests/gui/analysis_test.cpp
+    tests/gui/desktop_test.cpp
+    tests/gui/device_download_test.cpp
+    tests/gui/device_status_test.cpp
+    tests/gui/images_test.cpp
+    tests/gui/live_capture_test.cpp
+    tests/gui/main.cpp
+    tests/gui/plot_layers_pixels_test.cpp
+    tests/gui/plot_layers_window_test.cpp
+    tests/gui/plot_series_test.cpp
+    tests/gui/plotview_test.cpp
+    tests/gui/print_test.cpp
+    tests/gui/records_files_test.cpp
+    tests/gui/records_list_test.cpp
+    tests/gui/report_test.cpp
+    tests/gui/settings_dialog_test.cpp
+    tests/gui/shell_test.cpp
+    tests/gui/tips_test.cpp
+    tests/gui/water_use_test.cpp
+    tests/gui/widgets_test.cpp)
+set(DLS_BENCH_SOURCES
+    bench/analysis_bench.cpp
+    bench/download_bench.cpp
+    bench/end_use_bench.cpp
+    bench/live_bench.cpp
+    bench/longtext_bench.cpp
+    bench/main.cpp
+    bench/plot_bench.cpp
+    bench/report_bench.cpp
+    bench/select_bench.cpp
+    bench/workspace_bench.cpp)
+
+# Fails when a source file of the folders above is in none of the lists.
+function(dls_check_listed root)
+    set(listed ${DLS_MODEL_SOURCES} ${DLS_UI_SOURCES} ${DLS_CLI_SOURCES} ${DLS_APP_SOURCES}
+        src/app/main.cpp ${DLS_SIM_SOURCES} ${DLS_UNIT_TESTS} ${DLS_GUI_TESTS} ${DLS_BENCH_SOURCES})
+    file(GLOB_RECURSE found RELATIVE ${root} ${root}/src/*.cpp ${root}/sim/*.cpp
+         ${root}/tests/unit/*.cpp ${root}/tests/gui/*.cpp ${root}/bench/*.cpp)
+    list(REMOVE_ITEM found ${listed})
+    if(found)
+        message(FATAL_ERROR "Sources in no target (add them to cmake/Sources.cmake): ${found}")
+    endif()
+endfunction()
