@@ -52,6 +52,19 @@ struct BenchFrame {
     }
 };
 
+// The live capture's journals in a folder of the benchmark's own, removed with all it holds.
+struct JournalFolder {
+    wxString path;
+    JournalFolder() : path(wxFileName::CreateTempFileName("dlsjournals")) {
+        wxRemoveFile(path);
+        OverrideLiveJournalFolder(path);
+    }
+    ~JournalFolder() {
+        if (wxDirExists(path)) wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+        OverrideLiveJournalFolder("");
+    }
+};
+
 // A noisy flow signal with a slow pressure swing, one sample a second.
 void AppendSamples(Storage& record, size_t count, uint32_t& seed) {
     for (size_t k = 0; k < count; ++k) {
@@ -129,6 +142,7 @@ void BM_LiveTick(benchmark::State& state) {
     double now = 1.7e9;
     bus.SetTimeSource([&now] { return now; });
     bus.AddMeter(0x0403).SetReload(0xFBFF); // about four samples a tick
+    const JournalFolder journals;           // outlives the frame, which may still close its journal
     BenchFrame bench(true);
     wxCommandEvent start(wxEVT_BUTTON, ID_RECORD_LIVE);
     bench.frame->StartLiveCapture(start);

@@ -1,9 +1,9 @@
 // Workspace files and the CSV export against their baselines, in one run: reading beside `cat`
 // (read() into a reused buffer) and fscanf, writing beside memcpy and fprintf. The last
-// benchmark, WorkspaceRatios, reports the ratios of the best rounds. first_read_x_cat and
-// repeat_read_x_cat are wall-clock times in new processes (what a user meets when opening a
-// workspace); the others are process CPU time (the machine is shared, so wall time says more
-// about the neighbours; fsync waits are not counted).
+// benchmark, WorkspaceRatios, reports the ratios of the best rounds, in process CPU time (the
+// machine is shared, so wall time says more about the neighbours; fsync waits are not counted).
+// first_read_x_cat, repeat_read_x_cat and cli_summary_x_cat are whole processes beside a real
+// `cat`, in wall-clock time: what a user meets when opening a workspace.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "BenchRecords.h"
 #include "BenchTiming.h"
 #include "data/CsvExport.h"
@@ -138,51 +139,74 @@ void BM_ReadWorkspace(benchmark::State& state) {
     SetBytes(state, d.text.size());
 }
 
-// What a user meets: a new process opens the workspace (`first`), or opens it again while still
-// holding the one it read before (`repeat`); `cat` reads the same file into a reused 128 KiB
-// buffer. Each runs in a process of its own started after an idle pause, the three interleaved
-// on the same file in the same cache state, timed in wall-clock time (the read may use two
-// threads) inside the process.
-const char* const kChildModes[] = {"cat", "first", "repeat"};
+// What a user meets: a new process opens the workspace (`first_read`), or opens it again while
+// still holding the one it read before (`repeat_read`); each paired with a real `cat` of the
+// same file in the same cache state (see BenchProcess.h).
+constexpr int kPairs = 7;
 
-double InNewProcess(const char* mode) {
-    usleep(500 * 1000);
-    char self[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 0;
-    self[n] = '\0';
-    const std::string command =
-        std::string("'") + self + "' --workspace-child " + mode + " " + kFile;
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) return 0;
-    double s = 0;
-    if (std::fscanf(child, "%lf", &s) != 1) s = 0;
-    return pclose(child) == 0 ? s : 0;
+std::vector<std::string> Cat(const char* path) {
+    return {"/bin/cat", path};
 }
 
 void BM_ReadNewProcess(benchmark::State& state) {
     Fixture();
-    std::map<std::string, std::vector<double>> rounds;
-    int round = 0;
+    const std::string reader = BesideThisProgram("dls_bench_reader");
+    const bool repeat = state.range(0) != 0;
+    // Read once first: a file untouched for a while may have left the page cache here.
+    RunProcess(Cat(kFile));
     for (auto _ : state) {
-        // Alternating the order, so that neither always comes first after the pause.
-        for (int i = 0; i < 3; ++i) {
-            const char* mode = kChildModes[round % 2 ? 2 - i : i];
-            const double s = InNewProcess(mode);
-            if (s <= 0) state.SkipWithError("a child process failed");
-            rounds[mode].push_back(s);
+        const PairedRatios r =
+            RunPairs({reader, repeat ? "repeat" : "first", kFile}, repeat, Cat(kFile), kPairs);
+        ReportPairs(state, repeat ? "repeat_read" : "first_read", r);
+    }
+}
+
+// The program's own headless command as a user runs it: `dls --summary` of the workspace.
+void BM_CliSummary(benchmark::State& state) {
+    Fixture();
+    const std::string dls = BesideThisProgram("dls");
+    RunProcess(Cat(kFile));
+    for (auto _ : state)
+        ReportPairs(state, "cli_summary",
+                    RunPairs({dls, "--summary", kFile}, false, Cat(kFile), kPairs));
+}
+
+// `dls --summary` of a workspace whose title is one 15 MB line, against one of the same size
+// with short lines (samples): long_line_x_short at most 2.
+void BM_LongLineSummary(benchmark::State& state) {
+    const char* const longPath = "/tmp/dls_bench_longline.kvo";
+    const char* const shortPath = "/tmp/dls_bench_shortlines.kvo";
+    std::string error;
+    Storage titled("12/05/2009 9:03:41", 250, 1, false);
+    titled.SetTitle(std::string(15'000'000, 'T'));
+    titled.AddSample(0.25f, 1.0f, 2.0f, 3.0f);
+    bool ok = WriteWorkspaceFile(longPath, {titled}, &error);
+    Storage samples("12/05/2009 9:03:41", 250, 1, false);
+    samples.SetTitle("Memory");
+    uint32_t seed = 3;
+    AddDownloadedSamples(samples, 0, 15'000'000 / 40, seed);
+    ok = ok && WriteWorkspaceFile(shortPath, {samples}, &error);
+    if (!ok) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string dls = BesideThisProgram("dls");
+    RunProcess(Cat(longPath));
+    RunProcess(Cat(shortPath));
+    for (auto _ : state) {
+        const PairedRatios r =
+            RunPairs({dls, "--summary", longPath}, false, {dls, "--summary", shortPath}, kPairs);
+        if (!r.ok || r.ratios.empty()) {
+            state.SkipWithError("dls --summary failed");
+            break;
         }
-        ++round;
+        state.counters["long_line_x_short"] = r.Min();
+        state.counters["long_line_median_x_short"] = r.Median();
+        state.counters["long_ms"] = r.a.front() * 1e3;
+        state.counters["short_ms"] = r.b.front() * 1e3;
     }
-    for (const char* mode : kChildModes) {
-        std::vector<double>& v = rounds[mode];
-        std::sort(v.begin(), v.end());
-        if (v.empty()) return;
-        Best()[std::string("new_") + mode] = v.front();
-        Best()[std::string("new_median_") + mode] = v[v.size() / 2];
-        state.counters[std::string(mode) + "_min_ms"] = v.front() * 1e3;
-        state.counters[std::string(mode) + "_median_ms"] = v[v.size() / 2] * 1e3;
-    }
+    std::remove(longPath);
+    std::remove(shortPath);
 }
 
 // A small file of very many records without texts or samples (12 bytes each): read in a fresh
@@ -363,6 +387,26 @@ void BM_WriteFprintf(benchmark::State& state) {
     SetBytes(state, d.text.size());
 }
 
+// Formatting alone, every value of the workspace with six decimals: the writer's inner loop.
+void BM_FormatNumbers(benchmark::State& state) {
+    Data& d = Fixture();
+    std::size_t values = 0;
+    Timed(state, "format", [&] {
+        char* p = d.copy.get();
+        values = 0;
+        for (const Storage& s : d.records) {
+            for (const Series* c : {&s.Time(), &s.Flow(), &s.Pressure(), &s.Volume()}) {
+                for (float v : *c)
+                    p = FormatFixed6(p, v), *p++ = ' ';
+                values += c->size();
+            }
+            p = d.copy.get();
+        }
+        benchmark::ClobberMemory();
+    });
+    if (values > 0) state.counters["format_ns_per_value"] = Best()["format"] * 1e9 / double(values);
+}
+
 // ---- CSV export of one recording ----
 
 void BM_CsvMemcpy(benchmark::State& state) {
@@ -434,11 +478,6 @@ void BM_WorkspaceRatios(benchmark::State& state) {
     auto ratio = [&b](const char* a, const char* over) {
         return b.count(a) && b.count(over) && b[over] > 0 ? b[a] / b[over] : 0.0;
     };
-    // Minima of the rounds, medians beside them.
-    state.counters["first_read_x_cat"] = ratio("new_first", "new_cat");
-    state.counters["first_read_median_x_cat"] = ratio("new_median_first", "new_median_cat");
-    state.counters["repeat_read_x_cat"] = ratio("new_repeat", "new_cat");
-    state.counters["repeat_read_median_x_cat"] = ratio("new_median_repeat", "new_median_cat");
     // Process CPU time (both threads of a split read), beside cat's.
     state.counters["read_cpu_x_cat"] = ratio("read_ours", "read_cat");
     state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
@@ -457,7 +496,15 @@ void BM_WorkspaceRatios(benchmark::State& state) {
 
 BENCHMARK(BM_ReadCat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadNewProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_ReadNewProcess)
+    ->ArgName("repeat")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_CliSummary)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LongLineSummary)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadEmptyRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -465,34 +512,9 @@ BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_WriteWorkspaceToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteWorkspaceFileSafely)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteFprintf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormatNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CsvMemcpy)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_CsvToMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CsvToFile)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CsvFprintf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WorkspaceRatios)->Iterations(1);
-
-// A child process of BM_ReadNewProcess: prints the seconds its timed part took.
-int WorkspaceBenchChild(const char* mode, const char* path) {
-    const std::string m = mode;
-    std::vector<WorkspaceReadResult> held;
-    if (m == "repeat") held.push_back(ReadWorkspaceFile(path));
-    timespec a{}, b{};
-    clock_gettime(CLOCK_MONOTONIC, &a);
-    bool ok = true;
-    if (m == "cat") {
-        std::vector<char> buffer(128 << 10);
-        const int fd = open(path, O_RDONLY);
-        ok = fd >= 0;
-        while (ok && read(fd, buffer.data(), buffer.size()) > 0) {
-        }
-        if (fd >= 0) close(fd);
-    } else {
-        // Kept, as the program keeps what it opened: freeing is not part of opening.
-        held.push_back(ReadWorkspaceFile(path));
-        ok = held.back().ok;
-    }
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    if (!ok) return 1;
-    std::printf("%.9f\n", double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9);
-    return 0;
-}

@@ -138,7 +138,9 @@ void MainFrame::CreateMenus() {
         "Exports the currently selected data to Microsoft Excel");
     m_dataMenu->Enable(ID_EXPORT_CSV, false);
     add(m_dataMenu, ID_FILTER_SETTINGS, "Filter Settings", "Change the data filter settings");
-    add(m_dataMenu, ID_UNDO, "Undo", "Undo the last change to a record");
+    add(m_dataMenu, ID_UNDO, "Undo",
+        "Undo the last change to a record (up to 100 changes; the oldest are "
+        "dropped beyond 512 MB)");
     add(m_dataMenu, ID_REDO, "Redo", "Redo the change to a record that was undone");
     m_dataMenu->Enable(ID_UNDO, false);
     m_dataMenu->Enable(ID_REDO, false);

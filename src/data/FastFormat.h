@@ -32,7 +32,7 @@ char* FormatInt(char* out, long long v);
 
 namespace fastformat_detail {
 
-// The general case of FormatFixedN: non-finite values and values of 10^8 units or more.
+// The general case of FormatFixedN: non-finite values and values of 10^15 units or more.
 char* FormatFixedSlow(char* out, float v, int decimals);
 
 // The eight decimal digits of n < 10^8 as byte values 0..9, the most significant in the lowest
@@ -45,6 +45,9 @@ inline uint64_t EightDigitBytes(uint32_t n) {
     const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;       // x / 10, x < 100
     return tens | ((v - tens * 10) << 8);
 }
+
+// Added to digit bytes 0..9, makes them ASCII.
+inline constexpr uint64_t kZeros = 0x3030303030303030u;
 
 inline void Store8(char* out, uint64_t bytes) {
     std::memcpy(out, &bytes, sizeof bytes); // little-endian: the lowest byte first
@@ -72,16 +75,25 @@ template <int D> inline char* FormatFixedN(char* out, float v) {
     using namespace fastformat_detail;
     static constexpr double kScale[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
     // |v| * 10^D is exact in a double (24 + 20 significant bits), so rounding it half to even,
-    // as printf does, gives the digits. Adding and taking away 2^52 rounds so.
+    // as printf does, gives the digits. Adding and taking away 2^52 rounds so. Below 10^15 (a
+    // whole part up to 10^9 with six decimals, all a workspace holds) the digits are two
+    // groups of eight.
     double scaled = static_cast<double>(v < 0 ? -v : v) * kScale[D];
-    if (!(scaled < 1e8) || std::endian::native != std::endian::little)
+    if (!(scaled < 1e15) || std::endian::native != std::endian::little)
         return FormatFixedSlow(out, v, D); // also inf and nan
     scaled = (scaled + 4503599627370496.0) - 4503599627370496.0;
-    const auto n = static_cast<uint32_t>(scaled);
-    if (std::signbit(v)) *out++ = '-';
-    const uint64_t digits = EightDigitBytes(n);
-    return PutEightDigits<D>(out, digits + 0x3030303030303030u,
-                             digits ? std::countr_zero(digits) >> 3 : 8);
+    const auto n = static_cast<uint64_t>(scaled);
+    // Branch-free: signs come in no pattern a predictor could learn.
+    *out = '-';
+    out += std::signbit(v) ? 1 : 0;
+    const auto high = static_cast<uint32_t>(n / 100000000u);
+    const uint64_t low = EightDigitBytes(static_cast<uint32_t>(n - uint64_t{high} * 100000000u));
+    if (high == 0)
+        return PutEightDigits<D>(out, low + kZeros, low ? std::countr_zero(low) >> 3 : 8);
+    const uint64_t highDigits = EightDigitBytes(high);
+    const int leadingZeros = std::countr_zero(highDigits) >> 3;
+    Store8(out, (highDigits + kZeros) >> (8 * leadingZeros));
+    return PutEightDigits<D>(out + 8 - leadingZeros, low + kZeros, 0);
 }
 
 // Reads a decimal floating-point number at first, as strtof in the "C" locale would: an optional

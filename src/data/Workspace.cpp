@@ -1,6 +1,7 @@
 #include "data/Workspace.h"
 
 #include <algorithm>
+#include <utility>
 
 void Workspace::AddListener(WorkspaceListener* listener) {
     m_listeners.push_back(listener);
@@ -85,11 +86,15 @@ void Workspace::Replace(std::vector<Storage> records, bool saved, const std::str
     for (size_t i = 0; i < m_records.size(); ++i)
         m_ids.push_back(m_nextId++);
     m_current = m_live = -1;
-    m_undo.clear();
-    m_redo.clear();
+    DropSteps(m_undo, m_undo.size());
+    DropSteps(m_redo, m_redo.size());
     m_fileName = fileName;
     m_savedAt = saved ? 0 : -1;
-    Notify({.rows = true, .current = true, .saved = wasSaved != IsSaved(), .history = hadHistory});
+    Notify({.rows = true,
+            .current = true,
+            .saved = wasSaved != IsSaved(),
+            .history = hadHistory,
+            .forgotten = hadHistory});
 }
 
 int Workspace::Append(Storage record) {
@@ -158,16 +163,40 @@ void Workspace::Push(Edit edit, WorkspaceChange change) {
     // The saved point among the undone steps is out of reach once they are dropped.
     const long done = static_cast<long>(m_undo.size());
     if (m_savedAt > done) m_savedAt = OnlyFilterSteps(done, m_savedAt) ? done : -1;
-    m_redo.clear();
+    DropSteps(m_redo, m_redo.size());
     m_undo.push_back(std::move(edit));
-    if (m_undo.size() > kHistoryLimit) {
-        m_undo.erase(m_undo.begin());
-        if (m_savedAt >= 0) --m_savedAt;
+    // The oldest steps beyond the bounds; the newest always stays, whatever it holds.
+    std::size_t bytes = 0;
+    std::size_t keep = 0;
+    for (auto step = m_undo.rbegin(); step != m_undo.rend(); ++step, ++keep) {
+        bytes += StepBytes(*step);
+        if (keep > 0 && (keep == kHistoryLimit || bytes > m_historyBytes)) break;
+    }
+    const std::size_t dropped = m_undo.size() - keep;
+    if (dropped > 0) {
+        DropSteps(m_undo, dropped);
+        m_savedAt =
+            m_savedAt >= static_cast<long>(dropped) ? m_savedAt - static_cast<long>(dropped) : -1;
         change.forgotten = true;
     }
     change.saved = wasSaved != IsSaved();
     change.history = true;
     Notify(change);
+}
+
+std::size_t Workspace::StepBytes(const Edit& edit) {
+    const Storage& r = edit.record;
+    // Four series, and three more copies while the record is shown filtered.
+    const std::size_t series = r.IsFiltered() ? 7 : 4;
+    return sizeof edit + edit.name.size() + edit.before.size() + edit.after.size() +
+           r.GetSampleCount() * sizeof(float) * series + r.TitleView().size() +
+           r.InfoView().size() + r.StartDateTimeView().size();
+}
+
+void Workspace::DropSteps(std::vector<Edit>& history, std::size_t oldest) {
+    // Every step that leaves a history leaves here: the records deleted in them are gone for
+    // good once this returns.
+    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(oldest));
 }
 
 Workspace::Edit Workspace::MakeEdit(Edit::Kind kind, int index) const {
@@ -178,7 +207,6 @@ bool Workspace::Delete(int index) {
     if (!Valid(index)) return false;
     Edit edit = MakeEdit(Edit::Delete, index);
     edit.row = index;
-    edit.record = m_records[static_cast<size_t>(index)];
     const RecordId was = IdAt(m_current);
     Apply(edit, true);
     Push(std::move(edit), {.rows = true, .current = IdAt(m_current) != was});
@@ -240,16 +268,18 @@ void Workspace::SetRecordFilter(Storage& record, RecordFilter state) {
     if (state.filtered) record.ApplyFilter(true, state.halfWidth);
 }
 
-void Workspace::Apply(const Edit& edit, bool forward) {
+void Workspace::Apply(Edit& edit, bool forward) {
+    // A deleted record moves between the workspace and its step, never copied: it is held once.
     if (edit.kind == Edit::Delete) {
         if (forward) {
             const int index = IndexOf(edit.id);
             if (index < 0) return;
+            edit.record = std::move(m_records[static_cast<size_t>(index)]);
             Erase(index);
             MakeCurrent(m_records.empty() ? -1 : std::max(index - 1, 0));
         } else {
             const int row = std::min(edit.row, static_cast<int>(m_records.size()));
-            Insert(row, edit.record, edit.id);
+            Insert(row, std::exchange(edit.record, Storage("", 0, 1, false)), edit.id);
             MakeCurrent(row);
         }
         return;

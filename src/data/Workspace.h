@@ -113,8 +113,12 @@ class Workspace {
     bool Undo();
     bool Redo();
 
-    // How many steps the history keeps.
+    // How many steps the history keeps, and how much memory (deleted records) at most: the
+    // oldest steps beyond either are dropped, though never the newest one.
     static constexpr size_t kHistoryLimit = 100;
+    static constexpr size_t kHistoryBytes = size_t{512} << 20;
+    // Another memory bound (tests).
+    void SetHistoryBytes(size_t bytes) { m_historyBytes = bytes; }
 
   private:
     struct RecordFilter {
@@ -135,7 +139,12 @@ class Workspace {
     };
 
     Edit MakeEdit(Edit::Kind kind, int index) const;
-    void Apply(const Edit& edit, bool forward);
+    // The memory a step holds.
+    static std::size_t StepBytes(const Edit& edit);
+    // Drops the oldest steps of a history: the one place where steps (and the records deleted
+    // in them) are let go for good.
+    void DropSteps(std::vector<Edit>& history, std::size_t oldest);
+    void Apply(Edit& edit, bool forward);
     // Moves the last step of one history to the other, undoing or redoing it.
     bool Step(std::vector<Edit>& from, std::vector<Edit>& to, bool forward);
     void Push(Edit edit, WorkspaceChange change);
@@ -161,5 +170,6 @@ class Workspace {
     std::vector<Edit> m_redo;
     // The history position that matches the file; -1 when none does.
     long m_savedAt = -1;
+    size_t m_historyBytes = kHistoryBytes;
     std::vector<WorkspaceListener*> m_listeners;
 };

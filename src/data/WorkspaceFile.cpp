@@ -2,6 +2,7 @@
 
 #include "data/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -40,7 +42,8 @@ class LineSource {
         : m_begin(text.data()), m_pos(text.data()), m_end(text.data() + text.size()), m_eof(true),
           m_size(text.size()) {}
     LineSource(int fd, uint64_t size, std::size_t chunk = kReadChunk)
-        : m_fd(fd), m_buffer(std::max<std::size_t>(chunk, 1)), m_begin(m_buffer.data()),
+        : m_fd(fd), m_capacity(std::max<std::size_t>(chunk, 1)),
+          m_buffer(std::make_unique_for_overwrite<char[]>(m_capacity)), m_begin(m_buffer.get()),
           m_pos(m_begin), m_end(m_pos), m_size(size) {}
     // From byte `start` on, by pread: another thread may read the same file at the same time.
     LineSource(int fd, uint64_t size, std::size_t chunk, uint64_t start)
@@ -76,6 +79,15 @@ class LineSource {
         return true;
     }
 
+    // Lines handed out from here on stay in place (View finds them by offset) until Release.
+    void Hold() { m_holdFrom = Offset(); }
+    void Release() { m_holdFrom = kNone; }
+    // Back to where Hold was called, handing out those lines again.
+    void Rewind() { m_pos = View(m_holdFrom, 0).data(); }
+    std::string_view View(uint64_t offset, std::size_t length) const {
+        return {m_begin + (offset - m_consumedBefore), length};
+    }
+
     // Bytes not handed out yet (as far as the size known at the start tells).
     uint64_t Remaining() const {
         const uint64_t consumed = Offset();
@@ -93,39 +105,53 @@ class LineSource {
     // The last line handed out had no line end: every line the program writes has one, so the
     // file was cut short (a cut through a number could otherwise pass for a smaller number).
     bool CutShort() const { return m_cutShort; }
+    // Bytes copied inside the reader to make room (what a long line must not multiply).
+    uint64_t BytesMoved() const { return m_bytesMoved; }
 
   private:
-    // Moves the unread rest to the front (growing the buffer only for a line longer than it)
-    // and reads more; false at the end of the file or on a read error.
+    // Moves what is still needed to the front and reads more; false at the end of the file or
+    // on a read error. A line longer than the buffer gets, in one step, room for the most the
+    // file can still hold of it: its bytes are then read in place, never copied again.
     bool Fill() {
-        const std::size_t rest = static_cast<std::size_t>(m_end - m_pos);
-        char* base = m_buffer.data();
-        if (m_pos != base) {
-            std::memmove(base, m_pos, rest);
-            m_consumedBefore += static_cast<uint64_t>(m_pos - base);
-        }
-        if (rest == m_buffer.size()) {
+        const char* keep =
+            m_holdFrom == kNone ? m_pos : std::min(m_pos, View(m_holdFrom, 0).data());
+        const std::size_t rest = static_cast<std::size_t>(m_end - keep);
+        const std::size_t line = static_cast<std::size_t>(m_end - m_pos);
+        char* base = m_buffer.get();
+        if (rest == m_capacity) {
             // No line of a workspace comes near this: a file with one is not a workspace, and
             // reading on would only take memory.
-            if (m_buffer.size() >= kMaxLineBytes) {
+            if (line >= kMaxLineBytes) {
                 m_readError = "a line is longer than " + std::to_string(kMaxLineBytes >> 20) +
                               " MiB, which no workspace holds";
                 m_eof = true;
                 return false;
             }
-            m_buffer.resize(m_buffer.size() * 2);
-            base = m_buffer.data();
-            m_begin = base;
+            const uint64_t read = m_consumedBefore + static_cast<uint64_t>(m_end - m_begin);
+            const uint64_t fileLeft = m_size > read ? m_size - read : 0;
+            const std::size_t room = static_cast<std::size_t>(
+                std::max<uint64_t>(std::min<uint64_t>(fileLeft, kMaxLineBytes - line), m_capacity));
+            auto grown = std::make_unique_for_overwrite<char[]>(rest + room);
+            std::memcpy(grown.get(), keep, rest);
+            m_bytesMoved += rest;
+            m_buffer = std::move(grown);
+            m_capacity = rest + room;
+            base = m_buffer.get();
+        } else if (keep != base) {
+            std::memmove(base, keep, rest);
+            m_bytesMoved += rest;
         }
-        m_pos = base;
+        m_consumedBefore += static_cast<uint64_t>(keep - m_begin);
+        m_pos = base + (m_pos - keep);
+        m_begin = base;
         m_end = base + rest;
         for (;;) {
-            const std::size_t room = m_buffer.size() - rest;
-            const ssize_t n = m_readAt == kNoOffset
+            const std::size_t room = m_capacity - rest;
+            const ssize_t n = m_readAt == kNone
                                   ? read(m_fd, base + rest, room)
                                   : pread(m_fd, base + rest, room, static_cast<off_t>(m_readAt));
             if (n > 0) {
-                if (m_readAt != kNoOffset) m_readAt += static_cast<uint64_t>(n);
+                if (m_readAt != kNone) m_readAt += static_cast<uint64_t>(n);
                 m_end += n;
                 return true;
             }
@@ -136,8 +162,10 @@ class LineSource {
         }
     }
 
+    static constexpr uint64_t kNone = UINT64_MAX;
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    std::size_t m_capacity = 0;
+    std::unique_ptr<char[]> m_buffer;
     const char* m_begin; // of the text or the buffer
     const char* m_pos;
     const char* m_end;
@@ -145,8 +173,9 @@ class LineSource {
     bool m_cutShort = false;
     uint64_t m_size;
     uint64_t m_consumedBefore = 0; // file offset of the buffer's first byte
-    static constexpr uint64_t kNoOffset = UINT64_MAX;
-    uint64_t m_readAt = kNoOffset; // next pread offset; read() where there is none
+    uint64_t m_readAt = kNone;     // next pread offset; read() where there is none
+    uint64_t m_holdFrom = kNone;
+    uint64_t m_bytesMoved = 0;
     std::string m_readError;
 };
 
@@ -191,10 +220,14 @@ class Parser {
 
     WorkspaceReadResult Run() { return Settle(ReadAll()); }
 
-    // The records from a record boundary to the end of the file. Its messages may name other
-    // lines and records than a whole read would: a failed tail is read again the whole way.
-    WorkspaceReadResult RunTail(Layout layout, const std::atomic<bool>& cancel) {
+    // The records from a record boundary to the end of the file; from inside a sample block,
+    // the sample lines up to the next record first (kept in Leading). Its messages may name
+    // other lines and records than a whole read would: a failed tail is read again the whole
+    // way.
+    WorkspaceReadResult RunTail(Layout layout, bool insideSamples,
+                                const std::atomic<bool>& cancel) {
         m_isTail = true;
+        if (insideSamples && !ReadLeadingSamples(cancel)) return Settle(false);
         for (int r = 1; m_source.Remaining() > 0; ++r) {
             if (cancel.load(std::memory_order_relaxed)) {
                 Fail(0, "cancelled");
@@ -207,12 +240,15 @@ class Parser {
 
     // The second thread's records were taken.
     bool JoinedTail() const { return m_joined; }
+    // The sample lines a tail read before its first record.
+    std::vector<float>* Leading() { return m_leading; }
 
   private:
     enum class NumberStatus { Ok, Ended, NotNumber, TooLarge };
 
     WorkspaceReadResult Settle(bool ok) {
         if (!ok) m_result.records.clear();
+        m_result.bytesMoved += m_source.BytesMoved();
         m_result.ok = m_result.error.empty();
         return std::move(m_result);
     }
@@ -252,7 +288,7 @@ class Parser {
         StartTail(layout);
         for (int r = 1; r <= count; ++r) {
             if (!ReadRecord(layout, r)) return false;
-            if (JoinTail(count - r)) return true;
+            if (m_joined || JoinTail(count - r)) return true;
         }
         return true;
     }
@@ -261,9 +297,81 @@ class Parser {
     // Once past the tail's first byte: true when this record ended exactly there and the tail
     // read the `left` records that follow without a fault; their records are then taken over.
     bool JoinTail(int left);
+    // The same inside record r's sample block, `samples` lines before its end: the tail's
+    // leading samples go to the record, its records are taken once the record is.
+    bool JoinTailInside(Storage& record, int samples, int r);
+    // Past the tail's first byte without joining it: read on alone.
+    void DropTail();
+
+    // Sample lines up to the first line that is none (left unread); false on a fault.
+    bool ReadLeadingSamples(const std::atomic<bool>& cancel) {
+        const char* f = nullptr;
+        const char* l = nullptr;
+        m_lastSample = true; // a cut line is looked at below
+        // Gathered in batches: appending to four vectors one sample at a time costs as much as
+        // the parsing.
+        float columns[4][kBatch];
+        int filled = 0;
+        auto flush = [&] {
+            for (int i = 0; i < 4; ++i)
+                m_leading[i].insert(m_leading[i].end(), columns[i], columns[i] + filled);
+            filled = 0;
+        };
+        for (;;) {
+            if (filled == kBatch) {
+                flush();
+                if (cancel.load(std::memory_order_relaxed)) return Fail(0, "cancelled");
+            }
+            if (m_source.Remaining() == 0) break;
+            float v[4];
+            const char* next = nullptr;
+            if (m_source.Available() >= kSampleLineWindow &&
+                m_source.Behind() >= kSampleLineBefore &&
+                ParseSampleLine(m_source.Peek(), v, next)) {
+                m_source.Skip(next);
+                ++m_line;
+            } else {
+                m_source.Hold();
+                if (!NextLine(f, l)) break;
+                const char* p = f;
+                for (int i = 0; i < 4 && p; ++i) {
+                    const char* q = SkipBlanks(p, l);
+                    p = (i > 0 && q == p) || q == l ? nullptr : ParseFloat(q, l, v[i]);
+                }
+                if (!p || SkipBlanks(p, l) != l ||
+                    (m_source.CutShort() && !WholeSampleLine(f, l))) {
+                    m_source.Rewind();
+                    m_source.Release();
+                    --m_line;
+                    break;
+                }
+                m_source.Release();
+            }
+            for (int i = 0; i < 4; ++i)
+                columns[i][filled] = v[i];
+            ++filled;
+        }
+        flush();
+        m_lastSample = false;
+        return true;
+    }
+
+    // Where a text line lies in the file: the record's texts stay in the reader's buffer until
+    // the record is made, so even a very long one is copied only into the record.
+    struct TextAt {
+        uint64_t offset = 0;
+        std::size_t length = 0;
+    };
 
     bool ReadRecord(Layout layout, int r) {
-        std::string title, start, info;
+        m_source.Hold();
+        const bool ok = ReadRecordHeld(layout, r);
+        m_source.Release();
+        return ok;
+    }
+
+    bool ReadRecordHeld(Layout layout, int r) {
+        TextAt title, start, info;
         int serial = 0, interval = 0, pressureUnit = 0, flowUnit = 0, flag = 0, samples = 0;
         if (!ReadText(title, r, "the title") || !ReadText(start, r, "the start date and time"))
             return false;
@@ -284,14 +392,22 @@ class Parser {
                                     " samples but the file is far too short to hold them.");
         }
 
-        Storage record(start, interval, flowUnit, flag != 0);
+        Storage record(std::string(View(start)), interval, flowUnit, flag != 0);
         record.SetPressureUnit(static_cast<char>(static_cast<unsigned char>(pressureUnit & 0xFF)));
-        record.SetTitle(title);
-        if (layout != Layout::Oldest) record.SetInfo(info);
+        // The texts go into one block, made again for each: the longest (the title) last.
+        if (layout != Layout::Oldest) record.SetInfo(View(info));
+        record.SetTitle(View(title));
+        m_source.Release();
         if (layout == Layout::V430) record.SetSerialNumber(serial);
         record.Reserve(static_cast<std::size_t>(samples));
         if (!ReadSamples(record, samples, r)) return false;
         m_result.records.push_back(std::move(record));
+        if (m_joined) {
+            m_result.records.insert(m_result.records.end(),
+                                    std::make_move_iterator(m_pending.begin()),
+                                    std::make_move_iterator(m_pending.end()));
+            m_pending.clear();
+        }
         return true;
     }
 
@@ -308,6 +424,10 @@ class Parser {
         const char* f = nullptr;
         const char* l = nullptr;
         for (int k = 0; k < count; ++k) {
+            if (m_source.Offset() >= m_tailInside) {
+                flush();
+                if (JoinTailInside(record, count - k, r)) return true;
+            }
             if (m_source.Available() >= kSampleLineWindow &&
                 m_source.Behind() >= kSampleLineBefore) {
                 float v[4];
@@ -354,12 +474,16 @@ class Parser {
     }
 
     // A text item is one whole line, blanks and all.
-    bool ReadText(std::string& out, int r, const char* what) {
+    bool ReadText(TextAt& out, int r, const char* what) {
+        const uint64_t offset = m_source.Offset();
         const char* f = nullptr;
         const char* l = nullptr;
         if (!NextLine(f, l)) return Ended(Of(what, r));
-        out.assign(f, l);
+        out = {offset, static_cast<std::size_t>(l - f)};
         return true;
+    }
+    std::string_view View(const TextAt& text) const {
+        return m_source.View(text.offset, text.length);
     }
 
     // A number may have blanks around it and blank lines before it, as "%d\n" reading allowed.
@@ -448,6 +572,10 @@ class Parser {
 
     LineSource& m_source;
     TailRead* m_tail;
+    // The tail's first byte when it starts inside a sample block.
+    uint64_t m_tailInside = UINT64_MAX;
+    std::vector<Storage> m_pending; // the tail's records, joined inside a sample block
+    std::vector<float> m_leading[4];
     bool m_isTail = false;
     bool m_joined = false;
     int m_line = 0;
@@ -462,19 +590,25 @@ class Parser {
 // middle, while the calling thread reads the first half.
 class TailRead {
   public:
-    TailRead(int fd, uint64_t size, std::size_t chunk, uint64_t at)
-        : m_source(fd, size, chunk, at), m_at(at) {}
+    TailRead(int fd, uint64_t size, std::size_t chunk, uint64_t at, bool insideSamples)
+        : m_source(fd, size, chunk, at), m_at(at), m_insideSamples(insideSamples) {}
     TailRead(const TailRead&) = delete;
     TailRead& operator=(const TailRead&) = delete;
     ~TailRead() { Cancel(); }
 
     uint64_t At() const { return m_at; }
+    bool InsideSamples() const { return m_insideSamples; }
+    // The sample lines read before the first record (after Join).
+    std::vector<float>* Leading() { return m_leading; }
     void Start(Layout layout) {
         if (m_thread.joinable()) return;
         try {
             m_thread = std::thread([this, layout] {
                 try {
-                    m_result = Parser(m_source).RunTail(layout, m_cancel);
+                    Parser parser(m_source);
+                    m_result = parser.RunTail(layout, m_insideSamples, m_cancel);
+                    for (int i = 0; i < 4; ++i)
+                        m_leading[i] = std::move(parser.Leading()[i]);
                 } catch (const std::bad_alloc&) {
                     m_result = {}; // read again on the calling thread
                 }
@@ -497,13 +631,42 @@ class TailRead {
   private:
     LineSource m_source;
     uint64_t m_at;
+    bool m_insideSamples;
+    std::vector<float> m_leading[4];
     std::atomic<bool> m_cancel{false};
     WorkspaceReadResult m_result;
     std::thread m_thread;
 };
 
 void Parser::StartTail(Layout layout) {
-    if (m_tail) m_tail->Start(layout);
+    if (!m_tail) return;
+    m_tail->Start(layout);
+    if (m_tail->InsideSamples()) m_tailInside = m_tail->At();
+}
+
+void Parser::DropTail() {
+    if (m_tail) std::exchange(m_tail, nullptr)->Cancel();
+    m_tailInside = UINT64_MAX;
+}
+
+bool Parser::JoinTailInside(Storage& record, int samples, int r) {
+    if (m_source.Offset() != m_tailInside) {
+        DropTail();
+        return false;
+    }
+    TailRead* tail = std::exchange(m_tail, nullptr);
+    m_tailInside = UINT64_MAX;
+    WorkspaceReadResult rest = tail->Join();
+    std::vector<float>* leading = tail->Leading();
+    if (!rest.ok || leading[0].size() != static_cast<std::size_t>(samples) ||
+        rest.records.size() != static_cast<std::size_t>(m_recordCount - r))
+        return false;
+    record.AppendSamples(leading[0].data(), leading[1].data(), leading[2].data(), leading[3].data(),
+                         leading[0].size());
+    m_pending = std::move(rest.records);
+    m_result.bytesMoved += rest.bytesMoved;
+    m_joined = true;
+    return true;
 }
 
 bool Parser::JoinTail(int left) {
@@ -511,15 +674,19 @@ bool Parser::JoinTail(int left) {
     const uint64_t at = m_source.Offset();
     if (at < m_tail->At()) return false;
     TailRead* tail = std::exchange(m_tail, nullptr);
+    m_tailInside = UINT64_MAX;
     if (at > tail->At()) {
         // The boundary was not one (a sample count that disagrees with the lines, say).
         tail->Cancel();
         return false;
     }
     WorkspaceReadResult rest = tail->Join();
-    if (!rest.ok || rest.records.size() != static_cast<std::size_t>(left)) return false;
+    if (!rest.ok || rest.records.size() != static_cast<std::size_t>(left) ||
+        !tail->Leading()[0].empty())
+        return false;
     m_result.records.insert(m_result.records.end(), std::make_move_iterator(rest.records.begin()),
                             std::make_move_iterator(rest.records.end()));
+    m_result.bytesMoved += rest.bytesMoved;
     m_joined = true;
     return true;
 }
@@ -547,14 +714,21 @@ bool IntegerLike(const char* f, const char* l) {
     return true;
 }
 
-// The offset of a likely record start at or after `near`: a line after a sample line, followed
-// by the text lines and then the number lines of a record header in the file's layout. 0 when
-// none is found within reach. Only a guess: the first half's reader confirms it.
-uint64_t FindRecordStart(int fd, uint64_t size, uint64_t near) {
+struct SplitPoint {
+    uint64_t at = 0; // 0: none
+    bool insideSamples = false;
+};
+
+// Where a second thread may start reading, at or after `near`: a likely record start (a line
+// after a sample line, followed by the text lines and then the number lines of a record header
+// in the file's layout) within reach, or else a line inside a sample block (sample lines are
+// read alike wherever they stand; the record's count tells where they end). Only a guess: the
+// first half's reader confirms it.
+SplitPoint FindSplit(int fd, uint64_t size, uint64_t near) {
     char head[16] = "";
     const ssize_t headBytes = pread(fd, head, sizeof head - 1, 0);
     int marker = 0;
-    if (headBytes <= 0 || !ParseInt(head, head + headBytes, marker)) return 0;
+    if (headBytes <= 0 || !ParseInt(head, head + headBytes, marker)) return {};
     // Where the header's number lines start after the title, and how many there are.
     const std::size_t firstNumber =
         marker == kWorkspaceMarker || marker == kWorkspaceMarker410 ? 3 : 2;
@@ -563,19 +737,23 @@ uint64_t FindRecordStart(int fd, uint64_t size, uint64_t near) {
 
     constexpr std::size_t kWindow = std::size_t{1} << 20;
     constexpr int kWindows = 8;
+    // A record start this close after a sample line is taken instead: joining there copies
+    // nothing.
+    constexpr uint64_t kRecordReach = 64 << 10;
     // A little before `near`, for the sample line in front of a boundary right there.
     constexpr uint64_t kBehind = 256;
     uint64_t from = near > kBehind ? near - kBehind : 0;
     std::vector<char> buffer(kWindow);
     std::vector<std::pair<const char*, const char*>> lines;
+    uint64_t sampleAt = 0;
     for (int w = 0; w < kWindows && from < size; ++w) {
         const ssize_t n = pread(fd, buffer.data(), kWindow, static_cast<off_t>(from));
-        if (n <= 0) return 0;
+        if (n <= 0) break;
         const char* begin = buffer.data();
         const char* end = begin + n;
         // Whole lines only: from after the first line end to the last one.
         const char* p = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-        if (!p) return 0;
+        if (!p) break;
         lines.clear();
         for (++p; p < end;) {
             const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
@@ -590,13 +768,15 @@ uint64_t FindRecordStart(int fd, uint64_t size, uint64_t near) {
             while (k < numbers &&
                    IntegerLike(lines[i + firstNumber + k].first, lines[i + firstNumber + k].second))
                 ++k;
-            if (k == numbers) return at;
+            if (k == numbers) return {at, false};
+            if (sampleAt == 0 && SampleLike(lines[i].first, lines[i].second)) sampleAt = at;
+            if (sampleAt != 0 && at - sampleAt > kRecordReach) return {sampleAt, true};
         }
         // Lines cut at the window's end are looked at again in the next one.
-        if (lines.size() <= header + 1) return 0;
+        if (lines.size() <= header + 1) break;
         from += static_cast<uint64_t>(lines[lines.size() - header - 1].first - begin);
     }
-    return 0;
+    return {sampleAt, sampleAt != 0};
 }
 
 // Processors this thread may run on.
@@ -707,9 +887,9 @@ WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk) {
 WorkspaceReadResult ReadWorkspaceFdSplit(int fd, uint64_t size, std::size_t chunk, uint64_t near,
                                          bool* joined) {
     if (joined) *joined = false;
-    const uint64_t at = FindRecordStart(fd, size, near);
-    if (at == 0) return ReadWorkspaceFd(fd, size, chunk);
-    TailRead tail(fd, size, chunk, at);
+    const SplitPoint split = FindSplit(fd, size, near);
+    if (split.at == 0) return ReadWorkspaceFd(fd, size, chunk);
+    TailRead tail(fd, size, chunk, split.at, split.insideSamples);
     LineSource source(fd, size, chunk);
     Parser parser(source, &tail);
     WorkspaceReadResult result = parser.Run();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct WorkspaceReadResult {
     bool cannotOpen = false; // the file could not be opened at all
     // Every record of the file, in file order; empty unless ok (never a partial result).
     std::vector<Storage> records;
+    // Bytes the reader copied inside its buffer to make room: a few buffers' worth whatever
+    // the lines' lengths (a long line is read into place, not gathered again on every read).
+    uint64_t bytesMoved = 0;
 };
 
 // Reads a whole workspace held in memory.

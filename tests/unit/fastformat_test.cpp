@@ -48,6 +48,17 @@ std::vector<float> TestFloats() {
     std::uniform_real_distribution<float> realistic(-2000.0f, 2000.0f);
     for (int i = 0; i < 40000; ++i)
         v.push_back(realistic(rng));
+    // Volumes and times of long recordings: every magnitude up to beyond 10^9, where the
+    // digits no longer fit one group of eight, and whole numbers at the group's edges.
+    std::uniform_real_distribution<double> exponent(-2.0, 10.5);
+    for (int i = 0; i < 40000; ++i) {
+        const auto f = static_cast<float>(std::pow(10.0, exponent(rng)));
+        v.push_back(i % 3 ? f : -f);
+    }
+    for (double edge : {99.999999, 100.0, 99999999.0, 100000000.0, 999999999.0, 1e9, 1e15})
+        for (float f = static_cast<float>(edge * 0.999999); f <= edge * 1.000001;
+             f = std::nextafter(f, INFINITY))
+            v.push_back(f);
     for (int i = 0; i < 20000; ++i) {
         const int tie = static_cast<int>(rng() % 2000000) - 1000000;
         const float base = static_cast<float>((tie + 0.5) * (i % 2 ? 1e-6 : 1e-2));

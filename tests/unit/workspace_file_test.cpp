@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +157,29 @@ TEST_F(WorkspaceFile, SampleLinesOfEveryFormReadLikeStrtof) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.line, line) << r.error;
         EXPECT_EQ(r.error.rfind("Line " + std::to_string(line) + ":", 0), 0u) << r.error;
+    }
+}
+
+// A line far longer than the buffer is read into place once, not gathered again on every read:
+// the bytes the reader moves stay a small part of it, wherever the line is.
+TEST(WorkspaceLongLine, IsReadOnceWhereverItIs) {
+    constexpr std::size_t kChunk = 4096;
+    const std::string longText(3 << 20, 'L');
+    for (int field = 0; field < 3; ++field) {
+        std::vector<Storage> records = BigRecords();
+        Storage& s = records[1];
+        if (field == 0) s.SetTitle(longText);
+        if (field == 1) s = Storage(longText, 250, 1, false);
+        if (field == 2) s.SetInfo(longText);
+        const std::string text = FormatWorkspace(records);
+        const int fd = memfd_create("workspace", MFD_CLOEXEC);
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        lseek(fd, 0, SEEK_SET);
+        const WorkspaceReadResult r = ReadWorkspaceFd(fd, text.size(), kChunk);
+        close(fd);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(FormatWorkspace(r.records), text) << field;
+        EXPECT_LT(r.bytesMoved, longText.size() / 8) << field;
     }
 }
 

@@ -297,3 +297,48 @@ TEST_F(WorkspaceModelTest, ADeletedRecordCanComeBackUntilNoStepHoldsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Deleted records are held by the history once, not copied, and beyond its memory bound the
+// oldest deletes are dropped; the newest stays whatever it holds.
+TEST(WorkspaceHistory, IsBoundedByMemory) {
+    auto big = [](const std::string& title) {
+        Storage r("1/01/2020 1:00:00", 1000, 1, false);
+        r.SetTitle(title);
+        for (int k = 0; k < 1000; ++k)
+            r.AddSample(float(k), 1.0f, 2.0f, float(k));
+        return r;
+    };
+    Workspace ws;
+    ws.Replace({big("A"), big("B"), big("C"), big("D")}, true, "w.kvo");
+    // Room for about two deleted records: each holds 16 KB of samples.
+    ws.SetHistoryBytes(40000);
+    const float* samplesOfB = ws.Records()[1].Time().data();
+    ws.Delete(3);
+    ws.Delete(2);
+    ws.Delete(1);
+    int undone = 0;
+    while (ws.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 2);
+    ASSERT_EQ(ws.Count(), 3u);
+    EXPECT_EQ(ws.Records()[2].GetTitle(), "C");
+    ws.Redo();
+    ws.Redo();
+    ws.Undo();
+    ws.Undo();
+    ws.Redo();
+    ws.Undo();
+    EXPECT_EQ(ws.Records()[1].GetSampleCount(), 1000u);
+    EXPECT_EQ(ws.Records()[1].GetTitle(), "B");
+    EXPECT_EQ(ws.Records()[1].Time().data(), samplesOfB) << "copied, not moved";
+
+    // One step beyond the bound on its own is still kept.
+    ws.SetHistoryBytes(100);
+    ws.Delete(0);
+    EXPECT_TRUE(ws.Undo());
+    EXPECT_EQ(ws.Records()[0].GetTitle(), "A");
+}
+
+} // namespace

@@ -184,4 +184,60 @@ TEST(WorkspaceSplit, DamageInEitherHalfGivesTheSequentialMessage) {
     EXPECT_EQ(split.result.line, 1 + std::count(both.begin(), both.begin() + firstDamage, '\n'));
 }
 
+// Records far longer than the reach of the record-start search: the second thread starts inside
+// a sample block, and the result is still the sequential one, whatever the file holds.
+TEST(WorkspaceSplit, InsideASampleBlockGivesTheSequentialResult) {
+    std::vector<Storage> records;
+    for (int r = 0; r < 3; ++r) {
+        Storage s("12/05/2009 9:03:41", 250, 1, false);
+        // A title the second thread takes for one more sample: it cannot join there.
+        s.SetTitle(r == 2 ? "1.500000 2.500000 3.500000 4.500000" : "Memory");
+        for (int k = 0; k < 6000; ++k)
+            s.AddRawSample(4000 + (k * 37 + r) % 900, 300 + (k * 13) % 200);
+        records.push_back(std::move(s));
+    }
+    const std::string text = FormatWorkspace(records);
+    const std::vector<uint64_t> starts = RecordStarts(text, records);
+    const auto inside = [&](std::size_t r, double part) {
+        const uint64_t end = r + 1 < starts.size() ? starts[r + 1] : text.size();
+        return starts[r] + static_cast<uint64_t>(static_cast<double>(end - starts[r]) * part);
+    };
+    const struct {
+        uint64_t near;
+        bool joins;
+    } splits[] = {{inside(0, 0.3), true}, {inside(1, 0.5), false}, {inside(2, 0.7), true}};
+    for (const auto& split : splits) {
+        for (std::size_t chunk : {std::size_t{64}, std::size_t{1} << 16}) {
+            const std::string context = "at " + std::to_string(split.near);
+            const auto [sequential, two] = ReadBothWays(text, split.near, chunk);
+            ASSERT_TRUE(two.result.ok) << context << ": " << two.result.error;
+            EXPECT_EQ(FormatWorkspace(two.result.records), text) << context;
+            ExpectSame(sequential, two.result, context);
+            EXPECT_EQ(two.joined, split.joins) << context;
+        }
+    }
+
+    const uint64_t near = inside(0, 0.5);
+    const auto damaged = [&](uint64_t at, const std::string& with) {
+        std::string t = text;
+        t.insert(text.find('\n', at) + 1, with);
+        return t;
+    };
+    uint64_t countLine = starts[1]; // record 1's ninth line: its sample count
+    for (int i = 0; i < 8; ++i)
+        countLine = text.find('\n', countLine) + 1;
+    const std::string cases[] = {
+        damaged(inside(0, 0.7), "x"),                    // a sample after the split
+        damaged(inside(0, 0.7), "\r\n"),                 // a blank line among them
+        damaged(inside(1, 0.5), "x"),                    // in the next record
+        text.substr(0, inside(0, 0.8)),                  // cut after the split
+        std::string(text).replace(countLine, 4, "5999"), // one sample too few counted
+        std::string(text).replace(countLine, 4, "6001"), // one too many
+    };
+    for (const std::string& c : cases) {
+        const auto [sequential, two] = ReadBothWays(c, near);
+        ExpectSame(sequential, two.result, "damaged at " + std::to_string(c.size()));
+    }
+}
+
 } // namespace
