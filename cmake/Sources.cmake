@@ -174,11 +174,14 @@ set(DLS_BENCH_SOURCES
     bench/report_bench.cpp
     bench/select_bench.cpp
     bench/workspace_bench.cpp)
+set(DLS_BENCH_READER_SOURCES
+    bench/reader/workspace_reader.cpp)
 
 # Fails when a source file of the folders above is in none of the lists.
 function(dls_check_listed root)
     set(listed ${DLS_MODEL_SOURCES} ${DLS_UI_SOURCES} ${DLS_CLI_SOURCES} ${DLS_APP_SOURCES}
-        src/app/main.cpp ${DLS_SIM_SOURCES} ${DLS_UNIT_TESTS} ${DLS_GUI_TESTS} ${DLS_BENCH_SOURCES})
+        src/app/main.cpp ${DLS_SIM_SOURCES} ${DLS_UNIT_TESTS} ${DLS_GUI_TESTS} ${DLS_BENCH_SOURCES}
+        ${DLS_BENCH_READER_SOURCES})
     file(GLOB_RECURSE found RELATIVE ${root} ${root}/src/*.cpp ${root}/sim/*.cpp
          ${root}/tests/unit/*.cpp ${root}/tests/gui/*.cpp ${root}/bench/*.cpp)
     list(REMOVE_ITEM found ${listed})
