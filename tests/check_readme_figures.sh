@@ -12,7 +12,7 @@ for target in "$@"; do
     n=$(grep -cE '^CMakeFiles/[^ ]+\.(o|gch): [^ ]*flags\.make$' "$rules" || true)
     runs=$((runs + n))
 done
-said=$(grep -oE '\(([0-9]+) compiler runs' "$source/README.md" | grep -oE '[0-9]+' | head -n 1)
+said=$(grep -oE '[0-9]+ compiler runs' "$source/README.md" | grep -oE '[0-9]+' | head -n 1)
 if [ "$said" != "$runs" ]; then
     echo "README.md says make demo makes ${said:-no} compiler runs; the build has $runs" >&2
     exit 1
