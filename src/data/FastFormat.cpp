@@ -1,5 +1,6 @@
 #include "data/FastFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +24,7 @@ char* FormatNonFinite(char* out, float v) {
     const char* text =
         std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
     const std::size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return out + n;
+    return std::copy_n(text, n, out);
 }
 
 // A float times 10^D (D <= 6) is exact in a double (24 + 14 significant bits), so rounding that

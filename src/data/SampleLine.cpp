@@ -111,7 +111,8 @@ LineMarks FindMarksVector(const char* p) {
         return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(is)));
     };
     for (int i = 0; i < 4; ++i) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i b =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * std::ptrdiff_t{i}));
         m.blanks |= bits(_mm_cmpeq_epi8(b, blank)) << (16 * i);
         m.newlines |= bits(_mm_cmpeq_epi8(b, newline)) << (16 * i);
         m.stops |= bits(_mm_cmpeq_epi8(b, stop)) << (16 * i);

@@ -259,10 +259,12 @@ namespace {
 void Prefault([[maybe_unused]] Series& s) {
 #if defined(__linux__)
     constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(s.data()) + page - 1) & ~(page - 1);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(s.data() + s.capacity()) & ~(page - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    char* const begin = reinterpret_cast<char*>(s.data());
+    char* const end = reinterpret_cast<char*>(s.data() + s.capacity());
+    char* const first = begin + (page - reinterpret_cast<uintptr_t>(begin) % page) % page;
+    char* const last = end - reinterpret_cast<uintptr_t>(end) % page;
+    if (last > first) madvise(first, static_cast<size_t>(last - first), kPopulateWrite);
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -915,7 +916,8 @@ bool HoldsSameSamples(const std::vector<Storage>& records, const std::vector<Sto
             float expected = 0;
             const char* end = FormatFixed6(text, written[k]);
             if (ParseFloat(text, end, expected) != end) return false;
-            if (std::memcmp(&expected, &read[k], sizeof expected) != 0) return false;
+            // The same bits: -0 and NaN must come back as they were written too.
+            if (std::bit_cast<uint32_t>(expected) != std::bit_cast<uint32_t>(read[k])) return false;
         }
         return true;
     };
