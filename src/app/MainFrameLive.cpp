@@ -1,4 +1,5 @@
 // Live capture: the session grows the live record; the window shows the readouts and buttons.
+#include <wx/bmpbuttn.h>
 #include <wx/choicdlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>

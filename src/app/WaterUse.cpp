@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Trim(std::string s) {
+std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
     const auto last = s.find_last_not_of(" \t\r");
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);

@@ -34,6 +34,7 @@ ReportWriter PdfReportWriter() {
     return [](const std::string& output, const std::vector<Storage>& records,
               const std::string& name, std::string* error) {
         std::vector<const Storage*> pages;
+        pages.reserve(records.size());
         for (const Storage& record : records)
             pages.push_back(&record);
         return WriteReportPdf(output, pages, name, ReportPlotStyle(), error);

@@ -171,7 +171,7 @@ std::optional<long long> StartSeconds(const std::string& text) {
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
         hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return DaysFromCivil(year, month, day) * 86400 + hour * 3600LL + minute * 60LL + second;
 }
 
 std::string IsoDateTime(long long seconds, int milliseconds) {

@@ -31,8 +31,9 @@ void RemoveStaleTempFiles(const std::string& folder) {
         const long pid = std::strtol(rest.c_str(), nullptr, 10);
         if (pid <= 0 || pid == getpid()) continue;
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
-        const std::string full =
-            (folder.empty() || folder.back() == '/' ? folder : folder + "/") + name;
+        std::string full = folder;
+        if (!full.empty() && full.back() != '/') full += '/';
+        full += name;
         struct stat st {};
         if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
     }

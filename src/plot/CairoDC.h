@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <wx/defs.h> // dcgraph.h tests wxUSE_GRAPHICS_CONTEXT before it includes anything
 #include <wx/dcgraph.h>
 
 // A DC on a cairo context of a known size (an SVG or PDF surface). The toolkit gives a context

@@ -53,8 +53,9 @@ class PagePlot {
         m_canvas.FitTo(area.width, area.height);
         m_canvas.SetDrawSize(area.width, area.height);
         const double sx = kPixelsToPoints;
-        dc.SetDeviceOrigin(static_cast<int>((area.x + area.width / 2) * sx),
-                           static_cast<int>((area.y + area.height / 2) * sx));
+        // On the whole pixel the canvas takes for its centre, as the window does.
+        const int midX = area.x + area.width / 2, midY = area.y + area.height / 2;
+        dc.SetDeviceOrigin(static_cast<int>(midX * sx), static_cast<int>(midY * sx));
         m_canvas.PlotLayers(dc);
         dc.SetDeviceOrigin(0, 0);
     }

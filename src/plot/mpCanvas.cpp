@@ -27,7 +27,8 @@ mpLayer* mpCanvas::GetLayer(int key) const {
 
 double mpCanvas::CursorValue() const {
     if (m_cursorValue) return *m_cursorValue;
-    return (m_mouseX - m_scrX / 2) / m_view.scaleX + m_view.posX;
+    const int fromOrigin = m_mouseX - m_scrX / 2; // the origin is a whole pixel
+    return fromOrigin / m_view.scaleX + m_view.posX;
 }
 
 void mpCanvas::Measure() {

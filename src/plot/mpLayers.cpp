@@ -389,7 +389,7 @@ void mpScaleX::Plot(wxDC& dc, mpCanvas& w) {
 
     const bool near = m_align == mpALIGN_BORDER_NEAR;
     const plotmath::Ticks ticks = plotmath::Ticks::Compute(w.GetScaleX(), w.GetPosX(), halfW);
-    double last = -65535;
+    int last = -65535; // right end of the last label drawn
     for (const double n : ticks.values) {
         const int p = PixelX(n, w.GetPosX(), w.GetScaleX());
         if (!(p > 50 - halfW && (p < halfW - 50 || !m_secondaryRoom))) continue;
@@ -443,8 +443,8 @@ void mpScaleY::PlotSide(wxDC& dc, mpCanvas& w, bool right) {
     const double scale = right ? w.GetScaleY2() : w.GetScaleY();
     const double pos = right ? w.GetPosY2() : w.GetPosY();
     const plotmath::Ticks ticks = plotmath::Ticks::Compute(scale, pos, halfH);
-    double last = 65536;
-    int widest = 0; // of the labels drawn
+    int last = 65536; // top of the last label drawn
+    int widest = 0;   // of the labels drawn
     for (const double n : ticks.values) {
         const int p = PixelY(n, pos, scale);
         if (p >= halfH - 30 || (!right && p <= 30 - halfH)) continue;

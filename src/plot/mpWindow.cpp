@@ -92,11 +92,12 @@ void mpWindow::RemoveLayerAt(int key) {
 
 void mpWindow::UpdateScrollbars() {
     const wxSize size = GetClientSize();
-    const int w = size.GetWidth(), h = size.GetHeight();
+    // The view's centre is the whole pixel the paint puts the device origin on.
+    const int midX = size.GetWidth() / 2, midY = size.GetHeight() / 2;
     const int virtW = ScrollUnits((m_maxX - m_minX) * m_view.scaleX);
     const int virtH = ScrollUnits((m_maxY - m_minY) * m_view.scaleY);
-    const int thumbX = ScrollUnits((m_view.posX - m_minX) * m_view.scaleX - w / 2);
-    const int thumbY = ScrollUnits((m_maxY - m_view.posY) * m_view.scaleY - h / 2);
+    const int thumbX = ScrollUnits((m_view.posX - m_minX) * m_view.scaleX - midX);
+    const int thumbY = ScrollUnits((m_maxY - m_view.posY) * m_view.scaleY - midY);
     // Setting the thumbs moves no view: the guard keeps ScrollWindow from reading them back.
     m_settingScroll = true;
     SetVirtualSize(virtW, virtH);
@@ -131,12 +132,11 @@ void mpWindow::OnScroll(wxScrollWinEvent& event) {
     else if (type == wxEVT_SCROLLWIN_BOTTOM)
         thumb = range;
     thumb = std::clamp(thumb, 0, std::max(range - page, 0));
+    const int mid = page / 2; // the whole pixel at the device origin
     if (orient == wxHORIZONTAL) {
-        if (m_view.scaleX != 0)
-            m_view.posX = (size.GetWidth() / 2 + thumb) / m_view.scaleX + m_minX;
+        if (m_view.scaleX != 0) m_view.posX = (mid + thumb) / m_view.scaleX + m_minX;
     } else {
-        if (m_view.scaleY != 0)
-            m_view.posY = m_maxY - (size.GetHeight() / 2 + thumb) / m_view.scaleY;
+        if (m_view.scaleY != 0) m_view.posY = m_maxY - (mid + thumb) / m_view.scaleY;
     }
     UpdateAll();
 }
@@ -167,7 +167,7 @@ void mpWindow::ZoomOut() {
 
 void mpWindow::ZoomAbout(wxPoint at, bool in) {
     const wxSize size = GetClientSize();
-    const double dx = at.x - size.GetWidth() / 2, dy = at.y - size.GetHeight() / 2;
+    const int dx = at.x - size.GetWidth() / 2, dy = at.y - size.GetHeight() / 2; // from the origin
     const double factor = in ? kZoomFactor : 1 / kZoomFactor;
     // The value under the point before and after: posX + dx / scaleX stays.
     if (m_view.scaleX != 0) m_view.posX += dx / m_view.scaleX - dx / (m_view.scaleX * factor);
@@ -336,8 +336,10 @@ void mpWindow::OnMouseWheel(wxMouseEvent& event) {
 
 void mpWindow::CenterAt(int clickX, int clickY) {
     const wxSize size = GetClientSize();
-    if (m_view.scaleX != 0) m_view.posX += (clickX - size.GetWidth() / 2) / m_view.scaleX;
-    if (m_view.scaleY != 0) m_view.posY += (size.GetHeight() / 2 - clickY) / m_view.scaleY;
+    // From the device origin, a whole pixel.
+    const int dx = clickX - size.GetWidth() / 2, dy = size.GetHeight() / 2 - clickY;
+    if (m_view.scaleX != 0) m_view.posX += dx / m_view.scaleX;
+    if (m_view.scaleY != 0) m_view.posY += dy / m_view.scaleY;
 }
 
 void mpWindow::OnCenter(wxCommandEvent&) {
