@@ -13,10 +13,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/Desktop.h"
 #include "app/MainFrame.h"
 #include "app/WaterUse.h"
 #include "app/WxText.h"
-#include "data/CsvExport.h"
 #include "data/UnitTexts.h"
 #include "widgets/EndUseChart.h"
 #include "widgets/TextListView.h"
@@ -369,9 +369,9 @@ bool EndUseWindow::ExportTo(const wxString& path, wxString* error) const {
 
 void EndUseWindow::OnExport(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export End Uses", "", "end-uses.csv", "CSV files (*.csv)|*.csv",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (m_frame->ShowFileDialog(dialog) != wxID_OK) return;
-    const wxString path = FromPath(CsvCompletePath(ToPath(dialog.GetPath())));
+                        wxFD_SAVE);
+    const wxString path = m_frame->ChooseSavePath(dialog, CompletedCsvPath);
+    if (path.empty()) return;
     wxString error;
     if (!ExportTo(path, &error)) {
         wxMessageBox("Cannot write the end-use file: " + error, "Message", wxOK | wxICON_ERROR,
