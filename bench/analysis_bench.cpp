@@ -80,8 +80,9 @@ BENCHMARK(BM_StatisticsTable)
     ->Unit(benchmark::kMillisecond);
 
 // The statistics window over 1,000 records of 43,690 samples (a full meter's worth each), built
-// and shown without a modal loop: opened again with the statistics kept with the records
-// (stats_window_1000_ms, min of rounds, wall time), and the first time, when they are computed.
+// and shown without a modal loop, wall time, median of rounds: the first open after the records
+// were read, when nothing is kept with them yet (stats_window_1000_first_ms), and an open again
+// with the statistics kept with the records (stats_window_1000_reopen_ms).
 // The window's export is not used here: no dialog opens.
 class NoSaves : public SaveDialogs {
   public:
@@ -107,20 +108,21 @@ void BM_StatisticsWindow(benchmark::State& state) {
         wxTheApp->ProcessIdle();
         return ms;
     };
-    std::vector<double> kept;
-    double first = 0;
+    std::vector<double> first, again;
     for (auto _ : state) {
-        ForgetKept(records);
-        first = open();
-        for (int round = 0; round < 7; ++round)
-            kept.push_back(open());
+        for (int round = 0; round < 5; ++round) {
+            ForgetKept(records);
+            first.push_back(open());
+            again.push_back(open());
+        }
     }
-    state.counters["stats_window_1000_ms"] = *std::min_element(kept.begin(), kept.end());
-    state.counters["stats_window_1000_median_ms"] = Median(kept);
-    state.counters["stats_window_1000_first_ms"] = first;
+    state.counters["stats_window_1000_first_ms"] = Median(first);
+    state.counters["stats_window_1000_first_min_ms"] =
+        *std::min_element(first.begin(), first.end());
+    state.counters["stats_window_1000_reopen_ms"] = Median(again);
 }
 BENCHMARK(BM_StatisticsWindow)
-    ->Name("StatisticsWindow/1000records_of_43690pts(goal<=50ms)")
+    ->Name("StatisticsWindow/1000records_of_43690pts(goal_first<=100ms)")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
+#include "BenchTiming.h"
 #include "app/Config.h"
 #include "app/MainFrame.h"
 #include "plot/mpWindow.h"
@@ -126,6 +128,42 @@ void BM_RepaintOnly(benchmark::State& state) {
         Paint(bench.frame->Plot().m_plot);
 }
 BENCHMARK(BM_RepaintOnly)->ArgName("pressure")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A repaint of the main window's plot, record shown, nothing changed since the last paint
+// (a window uncovered, a tooltip gone): repaint_x_43690 compares 1,000,000 with 43,690 points,
+// medians of thread CPU time.
+std::map<long, double>& RepaintMs() {
+    static std::map<long, double> ms;
+    return ms;
+}
+
+void BM_RepaintInTheWindow(benchmark::State& state) {
+    BenchFrame bench(true);
+    uint32_t seed = 1;
+    bench.frame->Model().Append(MakeLiveRecord(static_cast<size_t>(state.range(0)), seed));
+    bench.frame->Model().SetCurrent(0);
+    Paint(bench.frame->Plot().m_plot);
+    std::vector<double> ms;
+    for (auto _ : state)
+        ms.push_back(Seconds([&] { Paint(bench.frame->Plot().m_plot); }) * 1e3);
+    RepaintMs()[state.range(0)] = Median(ms);
+    state.counters["repaint_cpu_ms"] = Median(ms);
+}
+BENCHMARK(BM_RepaintInTheWindow)
+    ->ArgName("points")
+    ->Arg(43690)
+    ->Arg(1'000'000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RepaintInTheWindowRatio(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& ms = RepaintMs();
+    if (ms.count(43690) && ms.count(1'000'000) && ms[43690] > 0)
+        state.counters["repaint_x_43690"] = ms[1'000'000] / ms[43690];
+}
+BENCHMARK(BM_RepaintInTheWindowRatio)->Iterations(1);
 
 // A live tick as the timer runs it (one live block from the simulated meter, append, journal,
 // list, replot) and the repaint that follows, with the record already this long. The tick's

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -171,6 +172,39 @@ void BM_CliSummary(benchmark::State& state) {
                     RunPairs({dls, "--summary", kFile}, false, Cat(kFile), kPairs));
 }
 
+// Starting the program for a small job against starting it for nothing: `dls --summary` of a
+// two-record workspace beside `dls --version` (small_summary_x_version; one start each, so near
+// 1), with the times of both.
+void BM_SmallStart(benchmark::State& state) {
+    const char* const path = "/tmp/dls_bench_small.kvo";
+    std::vector<Storage> two;
+    uint32_t seed = 11;
+    for (int r = 0; r < 2; ++r) {
+        Storage s("12/05/2009 9:03:41", 250, 1, false);
+        s.SetTitle("Memory");
+        AddDownloadedSamples(s, r, 100, seed);
+        two.push_back(std::move(s));
+    }
+    std::string error;
+    if (!WriteWorkspaceFile(path, two, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string dls = BesideThisProgram("dls");
+    for (auto _ : state) {
+        const PairedRatios r =
+            RunPairs({dls, "--summary", path}, false, {dls, "--version"}, kPairs);
+        if (!r.ok || r.ratios.empty()) {
+            state.SkipWithError("dls --summary or --version failed");
+            break;
+        }
+        state.counters["small_summary_x_version"] = r.Median();
+        state.counters["small_summary_median_ms"] = r.a[r.a.size() / 2] * 1e3;
+        state.counters["version_median_ms"] = r.b[r.b.size() / 2] * 1e3;
+    }
+    std::remove(path);
+}
+
 // `dls --summary` of a workspace whose title is one 15 MB line, against one of the same size
 // with short lines (samples): long_line_x_short at most 2.
 void BM_LongLineSummary(benchmark::State& state) {
@@ -324,21 +358,50 @@ void BM_WriteMemcpy(benchmark::State& state) {
     SetBytes(state, d.text.size());
 }
 
+void WriteToCopy(Data& d, FormatThreads threads) {
+    char* dest = d.copy.get();
+    OutBuffer out([&dest](std::string_view piece) {
+        std::memcpy(dest, piece.data(), piece.size());
+        dest += piece.size();
+        return true;
+    });
+    WriteWorkspace(out, d.records, threads);
+    out.Finish();
+    benchmark::ClobberMemory();
+}
+
+double WallSeconds(const std::function<void()>& f) {
+    const double start = ClockSeconds(CLOCK_MONOTONIC);
+    f();
+    return ClockSeconds(CLOCK_MONOTONIC) - start;
+}
+
+// Writing as a user waits for it: wall time, on both processors when there are two, each round
+// beside a memcpy of the same bytes (write_x_memcpy: median of the rounds' ratios). The
+// process CPU time of the same write is write_cpu_x_memcpy below; one thread alone,
+// write_one_thread_x_memcpy.
 void BM_WriteWorkspaceToMemory(benchmark::State& state) {
     Data& d = Fixture();
-    Timed(state, "write_ours_memory", [&] {
-        char* dest = d.copy.get();
-        OutBuffer out([&dest](std::string_view piece) {
-            std::memcpy(dest, piece.data(), piece.size());
-            dest += piece.size();
-            return true;
+    std::vector<double> both, one;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        const double ours = WallSeconds([&] { WriteToCopy(d, FormatThreads::Auto); });
+        const double cpu = CpuSeconds() - start;
+        auto [it, fresh] = Best().emplace("write_ours_memory", cpu);
+        if (!fresh) it->second = std::min(it->second, cpu);
+        const double copy = WallSeconds([&] {
+            std::memcpy(d.copy.get(), d.text.data(), d.text.size());
+            benchmark::ClobberMemory();
         });
-        WriteWorkspace(out, d.records);
-        out.Finish();
-        benchmark::ClobberMemory();
-    });
+        const double single = WallSeconds([&] { WriteToCopy(d, FormatThreads::One); });
+        both.push_back(ours / copy);
+        one.push_back(single / copy);
+    }
     if (std::memcmp(d.copy.get(), d.text.data(), d.text.size()) != 0)
         state.SkipWithError("other bytes written");
+    state.counters["write_x_memcpy"] = Median(both);
+    state.counters["write_min_x_memcpy"] = *std::min_element(both.begin(), both.end());
+    state.counters["write_one_thread_x_memcpy"] = Median(one);
     SetBytes(state, d.text.size());
 }
 
@@ -481,7 +544,7 @@ void BM_WorkspaceRatios(benchmark::State& state) {
     // Process CPU time (both threads of a split read), beside cat's.
     state.counters["read_cpu_x_cat"] = ratio("read_ours", "read_cat");
     state.counters["fscanf_x_read"] = ratio("read_fscanf", "read_ours");
-    state.counters["write_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
+    state.counters["write_cpu_x_memcpy"] = ratio("write_ours_memory", "write_memcpy");
     state.counters["write_file_x_memcpy"] = ratio("write_ours_file", "write_memcpy");
     state.counters["safe_x_memcpy"] = ratio("write_ours_safe", "write_memcpy");
     state.counters["fprintf_x_write"] = ratio("write_fprintf", "write_ours_file");
@@ -504,11 +567,12 @@ BENCHMARK(BM_ReadNewProcess)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_CliSummary)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SmallStart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LongLineSummary)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadEmptyRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadFscanf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteWorkspaceToMemory)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 BENCHMARK(BM_WriteWorkspaceToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteWorkspaceFileSafely)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteFprintf)->Unit(benchmark::kMillisecond)->Iterations(1);

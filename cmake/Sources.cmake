@@ -175,6 +175,7 @@ set(DLS_BENCH_SOURCES
     bench/plot_bench.cpp
     bench/report_bench.cpp
     bench/select_bench.cpp
+    bench/supply_curve_bench.cpp
     bench/workspace_bench.cpp)
 set(DLS_BENCH_READER_SOURCES
     bench/reader/workspace_reader.cpp)

@@ -1,6 +1,7 @@
-// A process that opens a workspace the way the program does and nothing else, for the whole-
-// process reading benchmarks: "first FILE" reads it once; "repeat FILE" reads it, says "ready"
-// on its output and, once a line arrives on its input, reads it again while holding the first.
+// A process that starts as the program does (it links the same libraries) and opens a workspace
+// the way the program does, for the whole-process reading benchmarks: "first FILE" reads it
+// once; "repeat FILE" reads it, says "ready" on its output and, once a line arrives on its
+// input, reads it again while holding the first.
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
