@@ -2,6 +2,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -11,10 +12,12 @@
 
 #include "app/Config.h"
 #include "app/RecordListView.h"
+#include "app/WaterUseController.h"
 #include "app/WxText.h"
 #include "device/LiveSession.h"
 #include "device/VornUSB.h"
 #include "images/Images.h"
+#include "plot/WaterUseReport.h"
 #include "plot/mpWindow.h"
 #include "tips/TipsDialog.h"
 #include "widgets/LevelBar.h"
@@ -90,7 +93,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
 }
 
 MainFrame::~MainFrame() {
-    CloseWaterUseWindows();
+    m_waterUse->CloseWindows();
     m_workspace.RemoveListener(this);
     m_live->RemoveListener(this);
     SaveConfig(ConfigFilePath());
@@ -158,7 +161,7 @@ void MainFrame::CreateMenus() {
     add(help, ID_USER_GUIDE, "User Guide", "Opens the user guide in the web browser");
     add(help, ID_ABOUT, "About DLS", "Version and licence of DLS");
 
-    AddWaterUseMenus(graph, m_dataMenu);
+    WaterUseController::AppendMenus(graph, m_dataMenu);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "File");
@@ -425,11 +428,23 @@ wxSizer* MainFrame::CreateRecordColumn(wxWindow* panel) {
     return right;
 }
 
+WorkspaceDocument& MainFrame::Document() {
+    return m_waterUse->Document();
+}
+
+WaterUseOptions MainFrame::WaterUseReportOptions() {
+    return m_waterUse->ReportOptions();
+}
+
 void MainFrame::InitState() {
     // The plot starts with the flow curve, its buttons latched to match.
     RecordPlotListener& told = *this;
     m_recordPlot = std::make_unique<RecordPlot>(m_plot, m_workspace, told);
     LatchPlotButtons();
+    m_waterUse = std::make_unique<WaterUseController>(this, m_document, *this, *m_recordPlot, [] {
+        return ToPath(wxFileName(ConfigFilePath()).GetPath());
+    });
+    m_waterUse->BindMenus();
 
     m_list->InsertColumn(0, "Title");
     m_list->InsertColumn(1, "Date");
@@ -461,7 +476,7 @@ void MainFrame::InitState() {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    if ((!m_workspace.IsSaved() || EndUsesUnsaved()) && !m_workspace.Empty()) {
+    if (!m_document.IsSaved() && !m_workspace.Empty()) {
         const int answer = wxMessageBox("Do you wish to save data before closing?",
                                         "Before you close", wxYES_NO | wxICON_INFORMATION);
         // Only No discards. Yes keeps the window, even for a close that cannot be vetoed (the

@@ -13,6 +13,7 @@
 #include "app/Version.h"
 #include "data/Workspace.h"
 #include "device/LiveEvents.h"
+#include "document/WorkspaceDocument.h"
 #include "plot/RecordPlot.h"
 
 class wxButton;
@@ -195,23 +196,13 @@ class MainFrame : public wxFrame,
     // The workspace named on the command line; an unreadable one leaves the workspace empty.
     void OpenFromCommandLine(const std::string& path);
 
-    // --- app/MainFrameWaterUse.cpp: end uses, leaks, supply curve ---
-    void AddWaterUseMenus(wxMenu* graph, wxMenu* data);
-    void ShowEndUseRules(wxCommandEvent& event);
-    void ShowEndUses(wxCommandEvent& event);
-    void ShowSupplyCurve(wxCommandEvent& event);
-    // Plots the event's record zoomed to the event.
-    void ShowEvent(const struct FlowEvent& event);
-    // The rules, settings and hand-set categories (read on first use).
-    class WaterUse& WaterUseState() const;
-    struct WaterUseOptions WaterUseReportOptions() const;
-    // The hand-set categories beside a workspace just saved, or just opened.
-    void SaveEndUsesBeside(const wxString& workspacePath);
-    void OpenEndUsesBeside(const wxString& workspacePath);
-    void CloseWaterUseWindows();
-    // End uses set by hand since the workspace was saved or opened.
-    bool EndUsesUnsaved() const;
-    mutable std::shared_ptr<class WaterUse> m_waterUse;
+    // --- water use: the controller of its menus and windows (app/WaterUseController.cpp) ---
+    class WaterUseController& WaterUse() {
+        return *m_waterUse;
+    }
+    // The document with the user's water-use rules and settings read (on first use).
+    WorkspaceDocument& Document();
+    struct WaterUseOptions WaterUseReportOptions();
 
     // The records and the plotted (current) record, read from the model.
     const std::vector<Storage>& Records() const { return m_workspace.Records(); }
@@ -289,7 +280,9 @@ class MainFrame : public wxFrame,
 
     mpWindow* m_plot = nullptr; // the plot window; the plot itself is m_recordPlot
     // Declared before the live session, which refers to it and so goes first.
-    Workspace m_workspace;
+    WorkspaceDocument m_document;
+    Workspace& m_workspace = m_document.Model();
+    std::unique_ptr<class WaterUseController> m_waterUse;
     std::unique_ptr<LiveSession> m_live;
     std::unique_ptr<RecordPlot> m_recordPlot;
     // Set while the window itself moves the selection, so the list's events do not echo.
