@@ -82,9 +82,13 @@ set(DLS_APP_SOURCES
     src/app/Application.cpp
     src/app/Config.cpp
     src/app/Desktop.cpp
+    src/app/DownloadAdapter.cpp
     src/app/EndUseRulesDialog.cpp
     src/app/EndUseWindow.cpp
+    src/app/FileDialogs.cpp
     src/app/FilterDialog.cpp
+    src/app/FrameLayout.cpp
+    src/app/LiveRestore.cpp
     src/app/MainFrame.cpp
     src/app/MainFrameAnalysis.cpp
     src/app/MainFrameDesktop.cpp
@@ -95,12 +99,12 @@ set(DLS_APP_SOURCES
     src/app/MainFramePrint.cpp
     src/app/MainFrameRecords.cpp
     src/app/MainFrameReport.cpp
-    src/app/MainFrameWaterUse.cpp
     src/app/RecordListView.cpp
     src/app/SettingsDialog.cpp
     src/app/StatisticsDialog.cpp
     src/app/SupplyCurveFrame.cpp
-    src/app/WaterUse.cpp)
+    src/app/WaterUse.cpp
+    src/app/WaterUseController.cpp)
 set(DLS_SIM_SOURCES
     sim/EndUseSignal.cpp
     sim/SimBus.cpp

@@ -370,7 +370,7 @@ bool EndUseWindow::ExportTo(const wxString& path, wxString* error) const {
 void EndUseWindow::OnExport(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export End Uses", "", "end-uses.csv", "CSV files (*.csv)|*.csv",
                         wxFD_SAVE);
-    const wxString path = m_frame->ChooseSavePath(dialog, CompletedCsvPath);
+    const wxString path = m_frame->Saves().ChooseSavePath(dialog, CompletedCsvPath);
     if (path.empty()) return;
     wxString error;
     if (!ExportTo(path, &error)) {
@@ -378,5 +378,6 @@ void EndUseWindow::OnExport(wxCommandEvent&) {
                      this);
         return;
     }
-    m_frame->ReportDone(wxString::Format("%zu events exported to %s", m_events.size(), path));
+    m_frame->Saves().ReportDone(
+        wxString::Format("%zu events exported to %s", m_events.size(), path));
 }

@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/Desktop.h"
 #include "app/MainFrame.h"
+#include "app/WaterUseController.h"
 #include "app/RecordListView.h"
 #include "app/WxText.h"
 #include "data/CsvExport.h"
@@ -20,8 +21,8 @@ bool MainFrame::SaveWorkspaceTo(const wxString& path) {
         return false;
     }
     m_workspace.MarkSaved(ToPath(path));
-    SaveEndUsesBeside(path);
-    ReportDone(SavedText(path));
+    m_waterUse->SaveBeside(path);
+    m_files.ReportDone(SavedText(path));
     return true;
 }
 
@@ -31,7 +32,7 @@ bool MainFrame::SaveWorkspaceNow() {
 }
 
 bool MainFrame::ConfirmReplaceRecords() {
-    if ((m_workspace.IsSaved() && !EndUsesUnsaved()) || m_workspace.Empty()) return true;
+    if ((m_workspace.IsSaved() && !m_waterUse->Unsaved()) || m_workspace.Empty()) return true;
     wxMessageDialog ask(this,
                         "The records of this workspace have unsaved changes. Save them first?",
                         "Unsaved records", wxYES_NO | wxCANCEL | wxICON_QUESTION);
@@ -50,7 +51,7 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
     if (!ConfirmReplaceRecords()) return;
     wxFileDialog dialog(this, "Open KVO DLS workspace", "", "", "KVO files (*.kvo)|*.kvo",
                         wxFD_OPEN);
-    if (ShowFileDialog(dialog) != wxID_OK) return;
+    if (m_files.ShowFileDialog(dialog) != wxID_OK) return;
     if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
 }
 
@@ -72,7 +73,7 @@ bool MainFrame::ReadWorkspace(const wxString& path) {
         g_pressureUnit = result.records.back().GetPressureUnit();
     }
     ReplaceRecords(std::move(result.records), true, ToPath(path));
-    OpenEndUsesBeside(path);
+    m_waterUse->OpenBeside(path);
     return true;
 }
 
@@ -87,10 +88,9 @@ void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {
 bool MainFrame::SaveUnderNewName() {
     wxFileDialog dialog(this, "Save Workspace dialog", "", "", "DLS files (*.kvo)|*.kvo||",
                         wxFD_SAVE);
-    const wxString path = AskSavePath(
-        dialog,
-        [](const wxFileDialog& d) { return FromPath(WorkspaceCompletePath(ToPath(d.GetPath()))); },
-        false);
+    const wxString path = m_files.ChooseWorkspacePath(dialog, [](const wxFileDialog& d) {
+        return FromPath(WorkspaceCompletePath(ToPath(d.GetPath())));
+    });
     if (path.empty()) return false;
     // The name is taken only once the file is written, so a failed save leaves the window
     // pointing at the file that still holds the last saved workspace.
@@ -106,7 +106,7 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     wxFileDialog dialog(this, "Excel Export", "",
                         FromPath(CsvDefaultFileName(record.GetStartDateTime())),
                         "Excel files (*.csv)|*.csv||", wxFD_SAVE);
-    const wxString chosen = ChooseSavePath(dialog, CompletedCsvPath);
+    const wxString chosen = m_files.ChooseSavePath(dialog, CompletedCsvPath);
     if (chosen.empty()) return;
     const std::string path = ToPath(chosen);
     std::string error;
@@ -116,5 +116,5 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
                      wxOK);
         return;
     }
-    ReportDone(ExportedText(record.GetSampleCount(), FromPath(path)));
+    m_files.ReportDone(ExportedText(record.GetSampleCount(), FromPath(path)));
 }

@@ -1,34 +1,31 @@
-// The main window's side of the water-use tools: the end-use rules, the end-use window, the
-// supply curve, and the hand-set categories kept beside the workspace.
+#include "app/WaterUseController.h"
+
 #include <algorithm>
 
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "app/Config.h"
 #include "app/EndUseRulesDialog.h"
 #include "app/EndUseWindow.h"
-#include "app/MainFrame.h"
+#include "app/FrameLayout.h"
 #include "app/SupplyCurveFrame.h"
 #include "app/WaterUse.h"
 #include "app/WxText.h"
 #include "plot/mpWindow.h"
 
-void MainFrame::AddWaterUseMenus(wxMenu* graph, wxMenu* data) {
-    graph->Append(ID_SUPPLY_CURVE, "Supply Curve",
-                  "Pressure against flow of the plotted record, with the supply's fitted curve");
-    data->Append(ID_END_USE_RULES, "End Use Rules...",
-                 "The rules that name each flow event's end use");
-    data->Append(ID_END_USES, "End Uses...",
-                 "The flow events of the records, their end uses and leaks");
-    Bind(wxEVT_MENU, &MainFrame::ShowSupplyCurve, this, ID_SUPPLY_CURVE);
-    Bind(wxEVT_MENU, &MainFrame::ShowEndUseRules, this, ID_END_USE_RULES);
-    Bind(wxEVT_MENU, &MainFrame::ShowEndUses, this, ID_END_USES);
+WaterUseController::WaterUseController(wxFrame& frame, Workspace& workspace, mpWindow& plot,
+                                       std::function<EndUseWindow*(WaterUse&)> newEndUseWindow)
+    : m_frame(frame), m_workspace(workspace), m_plot(plot),
+      m_newEndUseWindow(std::move(newEndUseWindow)) {
+    m_frame.Bind(wxEVT_MENU, &WaterUseController::ShowSupplyCurve, this, ID_SUPPLY_CURVE);
+    m_frame.Bind(wxEVT_MENU, &WaterUseController::ShowEndUseRules, this, ID_END_USE_RULES);
+    m_frame.Bind(wxEVT_MENU, &WaterUseController::ShowEndUses, this, ID_END_USES);
 }
 
-WaterUse& MainFrame::WaterUseState() const {
+WaterUse& WaterUseController::State() const {
     if (!m_waterUse) {
         m_waterUse = std::make_shared<WaterUse>(m_workspace);
         std::string problem;
@@ -38,14 +35,14 @@ WaterUse& MainFrame::WaterUseState() const {
     return *m_waterUse;
 }
 
-WaterUseOptions MainFrame::WaterUseReportOptions() const {
-    WaterUse& state = WaterUseState();
+WaterUseOptions WaterUseController::ReportOptions() const {
+    WaterUse& state = State();
     WaterUseOptions options;
     options.rules = state.Rules();
     options.settings = state.Settings();
-    options.applyHandSet = [entries = state.Entries(),
-                            all = &Records()](std::vector<FlowEvent>& events,
-                                              const std::vector<const Storage*>& records) {
+    options.applyHandSet = [entries = state.Entries(), all = &m_workspace.Records()](
+                               std::vector<FlowEvent>& events,
+                               const std::vector<const Storage*>& records) {
         // The report's records are some of the workspace's: its entries by the report's index.
         std::vector<HandSetEndUse> ours;
         for (size_t r = 0; r < records.size(); ++r)
@@ -59,7 +56,7 @@ WaterUseOptions MainFrame::WaterUseReportOptions() const {
     return options;
 }
 
-void MainFrame::SaveEndUsesBeside(const wxString& workspacePath) {
+void WaterUseController::SaveBeside(const wxString& workspacePath) {
     if (!m_waterUse) return;
     std::string error;
     if (!m_waterUse->SaveBeside(ToPath(workspacePath), &error))
@@ -67,35 +64,35 @@ void MainFrame::SaveEndUsesBeside(const wxString& workspacePath) {
                                           wxString::FromUTF8(error)));
 }
 
-void MainFrame::OpenEndUsesBeside(const wxString& workspacePath) {
-    const std::string problem = WaterUseState().OpenBeside(ToPath(workspacePath));
+void WaterUseController::OpenBeside(const wxString& workspacePath) {
+    const std::string problem = State().OpenBeside(ToPath(workspacePath));
     if (!problem.empty())
         wxLogError("%s", wxString::Format("The end uses set by hand were ignored: %s",
                                           wxString::FromUTF8(problem)));
-    if (auto* window = wxWindow::FindWindowByName(EndUseWindow::kName, this))
+    if (auto* window = wxWindow::FindWindowByName(EndUseWindow::kName, &m_frame))
         static_cast<EndUseWindow*>(window)->Reload();
 }
 
-bool MainFrame::EndUsesUnsaved() const {
+bool WaterUseController::Unsaved() const {
     return m_waterUse && m_waterUse->Changed();
 }
 
-void MainFrame::CloseWaterUseWindows() {
+void WaterUseController::CloseWindows() {
     // The end-use window listens to the workspace, which goes before the child windows do.
-    for (wxWindow* child : GetChildren())
+    for (wxWindow* child : m_frame.GetChildren())
         if (auto* window = dynamic_cast<EndUseWindow*>(child)) {
             window->Detach();
             window->Destroy();
         }
 }
 
-void MainFrame::ShowEndUseRules(wxCommandEvent&) {
-    WaterUse& state = WaterUseState();
-    const int plotted = PlottedRecord();
+void WaterUseController::ShowEndUseRules(wxCommandEvent&) {
+    WaterUse& state = State();
+    const int plotted = m_workspace.Current();
     const int flowUnit = m_workspace.Valid(plotted)
-                             ? Records()[static_cast<size_t>(plotted)].GetFlowUnit()
+                             ? m_workspace.Records()[static_cast<size_t>(plotted)].GetFlowUnit()
                              : (g_flowUnitsMetric ? 1 : 0);
-    EndUseRulesDialog dialog(this, state.Rules(), state.Settings(), flowUnit);
+    EndUseRulesDialog dialog(&m_frame, state.Rules(), state.Settings(), flowUnit);
     if (dialog.ShowModal() != wxID_OK) return;
     EndUseRules rules;
     WaterUseSettings settings;
@@ -104,57 +101,58 @@ void MainFrame::ShowEndUseRules(wxCommandEvent&) {
     if (!state.SetRules(rules, &error) || !state.SetSettings(settings, &error))
         wxLogError("%s", wxString::Format("The end-use rules were not saved: %s",
                                           wxString::FromUTF8(error)));
-    if (auto* window = wxWindow::FindWindowByName(EndUseWindow::kName, this))
+    if (auto* window = wxWindow::FindWindowByName(EndUseWindow::kName, &m_frame))
         static_cast<EndUseWindow*>(window)->Reload();
 }
 
-void MainFrame::ShowEndUses(wxCommandEvent&) {
+void WaterUseController::ShowEndUses(wxCommandEvent&) {
     auto* window =
-        static_cast<EndUseWindow*>(wxWindow::FindWindowByName(EndUseWindow::kName, this));
+        static_cast<EndUseWindow*>(wxWindow::FindWindowByName(EndUseWindow::kName, &m_frame));
     if (window)
         window->Reload();
     else
-        window = new EndUseWindow(this, WaterUseState());
+        window = m_newEndUseWindow(State());
     window->Show();
     window->Raise();
 }
 
-void MainFrame::ShowSupplyCurve(wxCommandEvent&) {
-    const int plotted = PlottedRecord();
+void WaterUseController::ShowSupplyCurve(wxCommandEvent&) {
+    const int plotted = m_workspace.Current();
     if (!m_workspace.Valid(plotted)) {
-        if (GetStatusBar()) SetStatusText("Plot a record to see its supply curve", 0);
+        if (m_frame.GetStatusBar())
+            m_frame.SetStatusText("Plot a record to see its supply curve", 0);
         return;
     }
-    const Storage& record = Records()[static_cast<size_t>(plotted)];
-    WaterUse& state = WaterUseState();
+    const Storage& record = m_workspace.Records()[static_cast<size_t>(plotted)];
+    WaterUse& state = State();
     // One window per record shown: another record gets a window of its own.
     auto* window = new SupplyCurveFrame(
-        this, record, state.Settings().ResidualFor(record.GetPressureUnit()),
+        &m_frame, record, state.Settings().ResidualFor(record.GetPressureUnit()),
         [this](char pressureUnit, double residual) {
-            WaterUseSettings settings = WaterUseState().Settings();
+            WaterUseSettings settings = State().Settings();
             (pressureUnit == 'p' ? settings.residualPsi : settings.residualBar) = residual;
             std::string error;
-            if (!WaterUseState().SetSettings(settings, &error))
+            if (!State().SetSettings(settings, &error))
                 wxLogError("%s", wxString::Format("The residual pressure was not saved: %s",
                                                   wxString::FromUTF8(error)));
         });
     window->Show();
 }
 
-void MainFrame::ShowEvent(const FlowEvent& event) {
+void WaterUseController::ShowEvent(const FlowEvent& event) {
     if (!m_workspace.Valid(event.record)) return;
-    if (PlottedRecord() != event.record) m_workspace.SetCurrent(event.record);
-    m_plot->Fit();
+    if (m_workspace.Current() != event.record) m_workspace.SetCurrent(event.record);
+    m_plot.Fit();
     // A tenth of the event's length on either side, and never narrower than a few samples.
-    const Storage& record = Records()[static_cast<size_t>(event.record)];
+    const Storage& record = m_workspace.Records()[static_cast<size_t>(event.record)];
     const double interval = record.GetSampleInterval() / 1000.0;
     const double margin = std::max(event.duration / 10, 2 * interval);
     const double from = event.start - margin, to = event.start + event.duration + margin;
-    const int width = std::max(m_plot->GetClientSize().GetWidth() - 100, 1);
+    const int width = std::max(m_plot.GetClientSize().GetWidth() - 100, 1);
     if (to > from) {
-        m_plot->SetScaleX(width / (to - from));
-        m_plot->SetPosX((from + to) / 2);
-        m_plot->UpdateAll();
+        m_plot.SetScaleX(width / (to - from));
+        m_plot.SetPosX((from + to) / 2);
+        m_plot.UpdateAll();
     }
-    Raise();
+    m_frame.Raise();
 }
