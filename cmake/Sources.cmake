@@ -88,9 +88,13 @@ set(DLS_APP_SOURCES
     src/app/Application.cpp
     src/app/Config.cpp
     src/app/Desktop.cpp
+    src/app/DownloadAdapter.cpp
     src/app/EndUseRulesDialog.cpp
     src/app/EndUseWindow.cpp
+    src/app/FileDialogs.cpp
     src/app/FilterDialog.cpp
+    src/app/FrameLayout.cpp
+    src/app/LiveRestore.cpp
     src/app/MainFrame.cpp
     src/app/MainFrameAnalysis.cpp
     src/app/MainFrameDesktop.cpp

@@ -19,7 +19,7 @@ bool MainFrame::SaveWorkspaceTo(const wxString& path) {
     const DocumentSave save = m_document.Save(ToPath(path));
     if (!save.notice.empty()) wxLogWarning("%s", wxString::FromUTF8(save.notice));
     if (!save.error.empty()) wxLogError("%s", wxString::FromUTF8(save.error));
-    if (save.complete) ReportDone(SavedText(path));
+    if (save.complete) m_files.ReportDone(SavedText(path));
     return save.records;
 }
 
@@ -48,7 +48,7 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
     if (!ConfirmReplaceRecords()) return;
     wxFileDialog dialog(this, "Open KVO DLS workspace", "", "", "KVO files (*.kvo)|*.kvo",
                         wxFD_OPEN);
-    if (ShowFileDialog(dialog) != wxID_OK) return;
+    if (m_files.ShowFileDialog(dialog) != wxID_OK) return;
     if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
 }
 
@@ -88,10 +88,9 @@ void MainFrame::SaveWorkspaceAs(wxCommandEvent&) {
 bool MainFrame::SaveUnderNewName() {
     wxFileDialog dialog(this, "Save Workspace dialog", "", "", "DLS files (*.kvo)|*.kvo||",
                         wxFD_SAVE);
-    const wxString path = AskSavePath(
-        dialog,
-        [](const wxFileDialog& d) { return FromPath(WorkspaceCompletePath(ToPath(d.GetPath()))); },
-        false);
+    const wxString path = m_files.ChooseWorkspacePath(dialog, [](const wxFileDialog& d) {
+        return FromPath(WorkspaceCompletePath(ToPath(d.GetPath())));
+    });
     if (path.empty()) return false;
     // The name is taken only once the file is written, so a failed save leaves the window
     // pointing at the file that still holds the last saved workspace.
@@ -107,7 +106,7 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
     wxFileDialog dialog(this, "Excel Export", "",
                         FromPath(CsvDefaultFileName(record.GetStartDateTime())),
                         "Excel files (*.csv)|*.csv||", wxFD_SAVE);
-    const wxString chosen = ChooseSavePath(dialog, CompletedCsvPath);
+    const wxString chosen = m_files.ChooseSavePath(dialog, CompletedCsvPath);
     if (chosen.empty()) return;
     const std::string path = ToPath(chosen);
     std::string error;
@@ -117,5 +116,5 @@ void MainFrame::ExportCsv(wxCommandEvent&) {
                      wxOK);
         return;
     }
-    ReportDone(ExportedText(record.GetSampleCount(), FromPath(path)));
+    m_files.ReportDone(ExportedText(record.GetSampleCount(), FromPath(path)));
 }

@@ -4,13 +4,12 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/menu.h>
 
 #include "app/Config.h"
 #include "app/Desktop.h"
 #include "app/EndUseRulesDialog.h"
 #include "app/EndUseWindow.h"
-#include "app/MainFrame.h"
+#include "app/FrameLayout.h"
 #include "app/SupplyCurveFrame.h"
 #include "document/WorkspaceDocument.h"
 #include "plot/RecordPlot.h"
@@ -22,6 +21,7 @@ WaterUseController::WaterUseController(wxFrame* frame, WorkspaceDocument& docume
     : m_frame(frame), m_document(document), m_saves(saves), m_plot(plot),
       m_settingsFolder(std::move(settingsFolder)) {
     m_document.AddListener(this);
+    BindMenus();
 }
 
 WaterUseController::~WaterUseController() {
@@ -30,15 +30,6 @@ WaterUseController::~WaterUseController() {
 
 void WaterUseController::OnDocumentNotice(const std::string& text) {
     Report(text, false);
-}
-
-void WaterUseController::AppendMenus(wxMenu* graph, wxMenu* data) {
-    graph->Append(ID_SUPPLY_CURVE, "Supply Curve",
-                  "Pressure against flow of the plotted record, with the supply's fitted curve");
-    data->Append(ID_END_USE_RULES, "End Use Rules...",
-                 "The rules that name each flow event's end use");
-    data->Append(ID_END_USES, "End Uses...",
-                 "The flow events of the records, their end uses and leaks");
 }
 
 void WaterUseController::BindMenus() {

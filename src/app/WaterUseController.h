@@ -2,7 +2,8 @@
 
 // The water-use menus and windows of the main window: the end-use rules, the end-use window
 // and the supply curve, over the document (which keeps the rules, the settings and what was
-// set by hand). The main window owns one and hands it what it shows.
+// set by hand). Its menu items are the layout's; the controller handles them. The main window
+// owns one and hands it what it shows.
 
 #include <functional>
 #include <string>
@@ -10,7 +11,6 @@
 #include "document/WorkspaceDocument.h"
 
 class wxFrame;
-class wxMenu;
 class RecordPlot;
 class SaveDialogs;
 struct WaterUseOptions;
@@ -24,9 +24,6 @@ class WaterUseController : private DocumentListener {
     WaterUseController(const WaterUseController&) = delete;
     WaterUseController& operator=(const WaterUseController&) = delete;
 
-    // The menu items, added as the menus are made, and their handlers, bound once this exists.
-    static void AppendMenus(wxMenu* graph, wxMenu* data);
-    void BindMenus();
     // The document with the user's rules and settings read (on first use).
     WorkspaceDocument& Document();
     // What the report and the statistics take: the document's.
@@ -41,6 +38,7 @@ class WaterUseController : private DocumentListener {
     void CloseWindows();
 
   private:
+    void BindMenus();
     void OnDocumentNotice(const std::string& text) override;
     void Report(const std::string& text, bool error);
 
