@@ -92,9 +92,9 @@ void MainFrame::InitState() {
     RecordPlotListener& told = *this;
     m_recordPlot = std::make_unique<RecordPlot>(m_plot, m_workspace, told);
     LatchPlotButtons();
-    m_waterUse = std::make_unique<WaterUseController>(
-        this, m_document, m_files, *m_recordPlot,
-        [] { return ToPath(wxFileName(ConfigFilePath()).GetPath()); });
+    m_waterUse = std::make_unique<WaterUseController>(this, m_document, m_files, *m_recordPlot, [] {
+        return ToPath(wxFileName(ConfigFilePath()).GetPath());
+    });
 
     m_statusTimer.SetOwner(this, ID_STATUS_TIMER);
     m_statusTimer.Start(5000);
