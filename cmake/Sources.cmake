@@ -10,6 +10,7 @@ set(DLS_MODEL_SOURCES_DATA
     src/data/OutputPath.cpp
     src/data/RecordListText.cpp
     src/data/SampleLine.cpp
+    src/data/SeriesMemory.cpp
     src/data/SmallFile.cpp
     src/data/Storage.cpp
     src/data/TextEncoding.cpp
@@ -138,6 +139,7 @@ set(DLS_UNIT_TESTS
     tests/unit/plotview_test.cpp
     tests/unit/recordlist_test.cpp
     tests/unit/sampleline_test.cpp
+    tests/unit/series_memory_test.cpp
     tests/unit/settings_rules_test.cpp
     tests/unit/sim_meter_test.cpp
     tests/unit/storage_extent_test.cpp
