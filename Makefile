@@ -60,14 +60,18 @@ fuzz: deps
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j 2
 
+# The sanitizers watch the code that handles bytes from outside (files, the meter, the command
+# line): the model library under the unit tests and the commands. The GUI and end-to-end suites
+# mostly run the toolkit, several times slower under them, and run in the release build.
+ASAN_SUITES := ^(unit_tests|command_line)$$
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDLS_SANITIZE=ON -DDLS_BENCH=OFF \
 	      -DDLS_WERROR=$(WERROR) $(LAUNCHER) > /dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests dls
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --output-on-failure -j 2
+	    ctest --output-on-failure -j 2 -R '$(ASAN_SUITES)'
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLS_WERROR=$(WERROR) > /dev/null
@@ -87,7 +91,7 @@ guide-pictures: build
 # once first for the build packages.
 package:
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDLS_TESTS=OFF -DDLS_BENCH=OFF \
-	      -DDLS_WERROR=$(WERROR) > /dev/null
+	      -DDLS_WERROR=$(WERROR) $(LAUNCHER) > /dev/null
 	cmake --build build-package -j $(JOBS) --target dls
 	cd build-package && cpack -G DEB
 

@@ -1,7 +1,10 @@
 #include "plot/SupplyCurveLayers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "data/UnitTexts.h"
 #include "plot/WaterUseReport.h"
@@ -11,6 +14,54 @@ wxIMPLEMENT_ABSTRACT_CLASS(mpSupplyFlowAxis, mpScale);
 wxIMPLEMENT_ABSTRACT_CLASS(mpTextBox, mpInfoLayer);
 
 namespace {
+
+// A set of (finite) float pairs, by their bits: an open-addressed table that grows with the
+// pairs it holds, not with the samples looked up. Values that never repeat (a smooth signal,
+// not a meter's steps) fill it to its limit, after which every pair counts as new: the dots are
+// then all drawn, as before, and the table costs no more.
+class DistinctPairs {
+  public:
+    // True when the pair was not in the set yet, or the set is full.
+    bool Insert(float a, float b) {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            if (m_slots.size() >= kMaxSlots) return true;
+            Grow();
+        }
+        const uint64_t key = Key(a, b);
+        for (std::size_t i = Hash(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == key) return false;
+            if (m_slots[i] == kEmpty) {
+                m_slots[i] = key;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+
+  private:
+    // The bits of two NaNs: never a pair of finite values.
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    static constexpr std::size_t kMaxSlots = std::size_t{1} << 17;
+    static uint64_t Key(float a, float b) {
+        return uint64_t{std::bit_cast<uint32_t>(a)} << 32 | std::bit_cast<uint32_t>(b);
+    }
+    std::size_t Hash(uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+    }
+    void Grow() {
+        std::vector<uint64_t> old(std::max<std::size_t>(1024, 2 * m_slots.size()), kEmpty);
+        old.swap(m_slots);
+        for (uint64_t key : old) {
+            if (key == kEmpty) continue;
+            std::size_t i = Hash(key);
+            while (m_slots[i] != kEmpty)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = key;
+        }
+    }
+    std::vector<uint64_t> m_slots;
+    std::size_t m_count = 0;
+};
 
 // 1, 2 or 5 times a power of ten, at least raw.
 double RoundStep(double raw) {
@@ -108,13 +159,17 @@ SupplyCurveLayers AddSupplyCurveLayers(mpCanvas& canvas, const Storage& record,
     yAxis->SetPen(*wxGREY_PEN);
     yAxis->SetCaption("");
 
-    // Every sample with a finite flow and pressure; a negative flow stands at no flow.
+    // Every distinct pair of a finite flow and pressure, once; a negative flow stands at no
+    // flow. The meter measures in steps, so a million samples hold a few thousand pairs: the
+    // same dots at any zoom, without a million dots drawn over each other.
     auto xs = std::make_shared<Series>();
     auto ys = std::make_shared<Series>();
     const Series& flow = record.Flow();
     const Series& pressure = record.Pressure();
+    DistinctPairs pairs;
     for (size_t i = 0; i < std::min(flow.size(), pressure.size()); ++i) {
         if (!std::isfinite(flow[i]) || !std::isfinite(pressure[i])) continue;
+        if (!pairs.Insert(flow[i], pressure[i])) continue;
         xs->push_back(static_cast<float>(SupplyAxisX(flow[i])));
         ys->push_back(pressure[i]);
     }

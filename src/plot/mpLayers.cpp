@@ -56,6 +56,7 @@ void mpSeriesData::Set(ConstSeriesPtr xs, ConstSeriesPtr ys) {
     m_xs = std::move(xs);
     m_ys = std::move(ys);
     const size_t n = Count();
+    if (!same || n <= m_boundsCount) ++m_changes;
     // A live record only grows between refreshes: scan just what was appended. Anything else
     // (other data, a filter changing values in place) is scanned whole.
     const size_t from = same && n > m_boundsCount ? m_boundsCount : 0;
@@ -83,6 +84,7 @@ void mpSeriesData::Set(ConstSeriesPtr xs, ConstSeriesPtr ys) {
 }
 
 void mpSeriesData::Set(const Storage& record, SeriesColumn y) {
+    ++m_changes;
     m_xs = record.TimePtr();
     m_ys = record.SeriesPtr(y);
     const size_t n = Count();
@@ -215,7 +217,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
                                        posX + (halfW + margin) / scaleX);
 
     if (m_continuous) {
-        ReduceM4(xs, ys, range.begin, range.end, map, m_reduced, data.XIncreasing());
+        ReduceCurve(data, range, map);
         if (m_reduced.empty()) return; // nothing finite to draw
         if (w.DrawsVectors()) {
             std::vector<wxPoint> line;
@@ -235,6 +237,7 @@ void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
             dc.DrawLine(m_reduced[k - 1].x, m_reduced[k - 1].y, m_reduced[k].x, m_reduced[k].y);
         return;
     }
+    m_reducedFor.valid = false; // the dots take the same memory
     m_dots.Reset(-halfW - margin, -halfH - margin, 2 * (halfW + margin) + 1,
                  2 * (halfH + margin) + 1);
     ReduceDots(xs, ys, range.begin, range.end, map, m_dots, m_reduced);
@@ -245,6 +248,33 @@ void mpFXY::DrawCurve(wxDC& dc, mpCanvas& w, double scaleY, double posY) {
         else
             dc.DrawPoint(p.x, p.y);
     }
+}
+
+void mpFXY::ReduceCurve(const mpSeriesData& data, const plotmath::IndexRange& range,
+                        const PixelMap& map) {
+    const float* xs = data.Xs();
+    const float* ys = data.Ys();
+    ReducedFor& kept = m_reducedFor;
+    const bool sameView = kept.valid && kept.xs == xs && kept.ys == ys &&
+                          kept.changes == data.Changes() && kept.begin == range.begin &&
+                          kept.map.posX == map.posX && kept.map.scaleX == map.scaleX &&
+                          kept.map.posY == map.posY && kept.map.scaleY == map.scaleY;
+    if (sameView && kept.end == range.end) return;
+    if (sameView && kept.end < range.end && data.XIncreasing() && map.scaleX > 0 &&
+        !m_reduced.empty()) {
+        // Only the last column drawn and those after it can change: its first point on.
+        const int lastColumn = m_reduced.back().x;
+        const float* from = std::partition_point(xs + range.begin, xs + kept.end, [&](float x) {
+            return plotmath::PixelX(x, map.posX, map.scaleX) < lastColumn;
+        });
+        while (!m_reduced.empty() && m_reduced.back().x == lastColumn)
+            m_reduced.pop_back();
+        ReduceM4(xs, ys, static_cast<size_t>(from - xs), range.end, map, m_grown, true);
+        m_reduced.insert(m_reduced.end(), m_grown.begin(), m_grown.end());
+    } else {
+        ReduceM4(xs, ys, range.begin, range.end, map, m_reduced, data.XIncreasing());
+    }
+    kept = {xs, ys, data.Changes(), range.begin, range.end, map, true};
 }
 
 void mpFXY::DrawTitles(wxDC& dc, mpCanvas& w) {

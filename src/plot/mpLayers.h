@@ -126,9 +126,13 @@ class mpSeriesData {
     bool XIncreasing() const;
     // Bounding box over the finite points, padded by 0.5; (-1, 1, -1, 1) without one.
     double minX = -1, maxX = 1, minY = -1, maxY = 1;
+    // Changes whenever points may have changed; stays while the series only grow (a live
+    // record), so that what was drawn of the points there before can be kept.
+    uint64_t Changes() const { return m_changes; }
 
   private:
     ConstSeriesPtr m_xs, m_ys;
+    uint64_t m_changes = 0;
     size_t m_boundsCount = 0; // points the bounding box covers
     bool m_anyBounds = false; // the box holds at least one finite point
     mutable size_t m_checked = 0;
@@ -173,8 +177,23 @@ class mpFXY : public mpLayer {
     // The cursor lines (in the measuring mode) and the marker, while the point is in view.
     void DrawMarker(wxDC& dc, mpCanvas& w, double scaleY, double posY);
 
+    // The curve reduced to pixel columns (first, top, bottom, last of each) for a view. Kept
+    // while neither the points nor the view change, so that a repaint reduces nothing; points
+    // appended since only reduce the columns they reach.
+    void ReduceCurve(const mpSeriesData& data, const plotmath::IndexRange& range,
+                     const PixelMap& map);
+    struct ReducedFor {
+        const float* xs = nullptr;
+        const float* ys = nullptr;
+        uint64_t changes = 0;
+        size_t begin = 0, end = 0;
+        PixelMap map;
+        bool valid = false;
+    };
+    ReducedFor m_reducedFor;
     // Reused between paints so that drawing allocates nothing once warmed up.
     std::vector<PixelPoint> m_reduced;
+    std::vector<PixelPoint> m_grown;
     DotSet m_dots;
 
     wxDECLARE_ABSTRACT_CLASS(mpFXY);

@@ -218,6 +218,49 @@ TEST_F(PlotPixels, ReducedCurveLooksLikeEverySegment) {
     }
 }
 
+// The reduction is kept between paints: a live record growing in place (new columns, the last
+// column widened, points past the right edge), values changed in place and handed in again,
+// and a new view each draw what every segment would.
+TEST_F(PlotPixels, AKeptReductionFollowsGrowthAndChanges) {
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0, 4);
+    auto xs = std::make_shared<Series>(), ys = std::make_shared<Series>();
+    xs->reserve(40000), ys->reserve(40000); // grows in place, as the kept columns allow
+    auto grow = [&](int to) {
+        for (int i = static_cast<int>(xs->size()); i < to; ++i) {
+            xs->push_back(static_cast<float>(i) * 0.1f);
+            ys->push_back(20 * std::sin(static_cast<float>(i) * 0.002f) + noise(rng));
+        }
+    };
+    mpFXYVector series("", 0);
+    series.SetContinuity(true);
+    series.SetPen(wxPen(kRed, 2));
+    plot->AddLayer(&series);
+    const wxSize size(400, 300);
+    const plotmath::View view{0.13, 1500, 3, 0, 1, 0};
+    plot->SetView(view);
+    auto expectExact = [&](const char* when) {
+        const std::vector<float> x(xs->begin(), xs->end()), y(ys->begin(), ys->end());
+        const wxImage exact = NaiveCurve(x, y, size, view, series.GetPen(), false);
+        const wxImage got = Render(size, false);
+        int differ = 0;
+        for (int r = 0; r < size.y; ++r)
+            for (int c = 0; c < size.x; ++c)
+                differ += At(exact, c, r) != At(got, c, r);
+        EXPECT_EQ(differ, 0) << when;
+    };
+    for (const int n : {5000, 5001, 5003, 9000, 30000, 40000}) {
+        grow(n);
+        series.SetData(xs, ys);
+        expectExact(("grown to " + std::to_string(n)).c_str());
+        expectExact("painted again");
+    }
+    for (float& y : *ys)
+        y = -y;
+    series.SetData(xs, ys);
+    expectExact("values changed in place");
+}
+
 TEST_F(PlotPixels, TimeLabelsInBothFormats) {
     mpScaleX axis("", mpALIGN_PROGRAM, true, false); // a title would overlap the labels
     plot->AddLayer(&axis);

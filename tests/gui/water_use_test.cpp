@@ -319,7 +319,7 @@ TEST_F(WaterUseTest, SupplyCurveDrawsDotsAndTheFittedLineOrSaysWhyNot) {
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->Fit().ok);
     EXPECT_EQ(refused->Layers().curve, nullptr);
-    EXPECT_EQ(refused->Layers().dots->GetCount(), 30u);
+    EXPECT_EQ(refused->Layers().dots->GetCount(), 1u); // 30 samples, all the same pair
     ASSERT_EQ(refused->Layers().text->Lines().size(), 1u);
     EXPECT_EQ(refused->Layers().text->Lines()[0],
               "Supply curve: " + wxString::FromUTF8(refused->Fit().problem));
