@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kMarker = "enduses ";
 constexpr int kLayout = 1;
+// No record runs this long (over 300 years): a start beyond it names no event.
+constexpr double kLatestStart = 1e10;
 // Lines named one by one in a message; more are counted.
 constexpr int kLinesNamed = 5;
 
@@ -76,7 +78,8 @@ EndUseFileRead ParseEndUseFile(std::string_view text, const std::string& name) {
             skip("a category this version does not know", original);
             continue;
         }
-        if (e.record < 1 || e.number < 1 || !std::isfinite(e.start) || e.start < 0) {
+        if (e.record < 1 || e.number < 1 || !std::isfinite(e.start) || e.start < 0 ||
+            e.start > kLatestStart) {
             skip("no such event", original);
             continue;
         }

@@ -156,6 +156,7 @@ TEST(WorkspaceDocument, SidecarLayouts) {
         {"enduses 1\r\n1 1 1.000 future-use\r\n1 2 22.000 bath\r\n", 1, true, "line 2"},
         {"enduses 1\r\n1 2 bath\r\n2 1 1 leak\r\n", 1, true, "expected record"},
         {"enduses 1\r\n0 2 21 bath\r\n", 0, true, "no such event"},
+        {"enduses 1\r\n1 2 1e300 bath\r\n", 0, true, "no such event"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
