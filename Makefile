@@ -80,7 +80,7 @@ guide-pictures: build
 # once first for the build packages.
 package:
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDLS_TESTS=OFF -DDLS_BENCH=OFF \
-	      -DDLS_WERROR=$(WERROR) > /dev/null
+	      -DDLS_WERROR=$(WERROR) $(LAUNCHER) > /dev/null
 	cmake --build build-package -j $(JOBS) --target dls
 	cd build-package && cpack -G DEB
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/CommandWorkspace.h"
 #include "cli/Commands.h"
 #include "data/OutputPath.h"
 #include "data/WorkspaceFile.h"
@@ -157,8 +158,9 @@ bool ReadCommandWorkspace(const std::string& path, std::vector<Storage>& records
                           std::ostream& err) {
     WorkspaceReadResult result = ReadWorkspaceFile(path);
     if (!result.ok) {
-        err << "dls: " << path << ": "
-            << (result.cannotOpen ? std::string("Cannot open File for Reading") : result.error)
+        err << "dls: "
+            << TerminalText(path + ": " +
+                            (result.cannotOpen ? "Cannot open File for Reading" : result.error))
             << "\n";
         return false;
     }
@@ -167,7 +169,7 @@ bool ReadCommandWorkspace(const std::string& path, std::vector<Storage>& records
 }
 
 int CommandFailed(const CommandContext& ctx, const std::string& message) {
-    ctx.err << "dls: " << message << "\n";
+    ctx.err << "dls: " << TerminalText(message) << "\n";
     return 1;
 }
 

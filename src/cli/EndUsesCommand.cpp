@@ -12,12 +12,12 @@ int RunEndUsesCommand(const EndUsesArguments& args, std::ostream& out, std::ostr
     if (!args.rules.empty()) {
         // Rules asked for by name must be used: no quiet fall-back to the defaults here.
         if (!std::ifstream(args.rules)) {
-            err << "dls: " << args.rules << ": Cannot open File for Reading\n";
+            err << "dls: " << TerminalText(args.rules) << ": Cannot open File for Reading\n";
             return 1;
         }
         EndUseRulesLoad load = LoadEndUseRules(args.rules);
         if (!load.fromFile) {
-            err << "dls: " << load.problem << "\n";
+            err << "dls: " << TerminalText(load.problem) << "\n";
             return 1;
         }
         rules = std::move(load.rules);
@@ -26,7 +26,7 @@ int RunEndUsesCommand(const EndUsesArguments& args, std::ostream& out, std::ostr
     if (!ReadCommandWorkspace(args.workspace, records, err)) return 1;
     std::vector<FlowEvent> events = FindEndUses(records, EventSettings(), rules);
     const EndUseFileRead handSet = ReadEndUseFile(EndUseFilePath(args.workspace));
-    if (!handSet.problem.empty()) err << "dls: " << handSet.problem << "\n";
+    if (!handSet.problem.empty()) err << "dls: " << TerminalText(handSet.problem) << "\n";
     ApplyHandSetEndUses(events, handSet.entries);
     out << FormatEndUsesCsv(events);
     return 0;
