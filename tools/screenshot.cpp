@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         for (wxWindow* w : wxTopLevelWindows)
             if (dynamic_cast<wxPreviewFrame*>(w)) preview = w;
         if (preview) {
-            ok = Shoot(preview, wxString(argv[2]) + "/print-preview.png", true) && ok;
+            ok = Shoot(preview, wxString(argv[2]) + "/print-preview.png", false) && ok;
             preview->Close(true);
         }
     }
