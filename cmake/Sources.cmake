@@ -88,6 +88,7 @@ set(DLS_CLI_SOURCES
 set(DLS_APP_SOURCES
     src/app/Application.cpp
     src/app/Config.cpp
+    src/app/RecentWorkspaces.cpp
     src/app/Desktop.cpp
     src/app/DownloadAdapter.cpp
     src/app/EndUseRulesDialog.cpp

@@ -2,6 +2,9 @@
 //   dls_screenshot [OUT.png]      the main window
 //   dls_screenshot --guide DIR    the user guide's pictures (main-window.png, settings.png,
 //                                 end-uses.png, supply-curve.png)
+//   dls_screenshot --windows DIR  every window at its default size, for checking that each
+//                                 shows its texts whole on the screen it runs on (the above
+//                                 and statistics.png, print-preview.png)
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -20,9 +23,14 @@
 #include "app/RecordListView.h"
 #include "app/EndUseWindow.h"
 #include "app/SettingsDialog.h"
+#include "app/StatisticsDialog.h"
 #include "app/SupplyCurveFrame.h"
 #include "data/UnitTexts.h"
 #include "images/Images.h"
+#include "plot/MyPrintout.h"
+#include "plot/RecordPlot.h"
+
+#include <wx/prntbase.h>
 
 namespace {
 
@@ -149,7 +157,8 @@ class AnswerOk : public wxModalDialogHook {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool guide = argc > 2 && wxString(argv[1]) == "--guide";
+    const bool windows = argc > 2 && wxString(argv[1]) == "--windows";
+    const bool guide = (argc > 2 && wxString(argv[1]) == "--guide") || windows;
     const wxString out = guide      ? wxString(argv[2]) + "/main-window.png"
                          : argc > 1 ? wxString(argv[1])
                                     : wxString("screenshot.png");
@@ -195,6 +204,23 @@ int main(int argc, char** argv) {
         curve->Show();
         ok = Shoot(curve, wxString(argv[2]) + "/supply-curve.png", false) && ok;
         curve->Destroy();
+    }
+    if (windows) {
+        frame->Model().SetCurrent(static_cast<int>(frame->Records().size()) - 2);
+        auto* statistics =
+            new StatisticsDialog(frame, frame->Records(), frame->Model().Current(), frame->Saves());
+        statistics->Show();
+        ok = Shoot(statistics, wxString(argv[2]) + "/statistics.png", false) && ok;
+        statistics->Destroy();
+        frame->Model().SetCurrent(0);
+        ok = MyPrintout::ShowPreview(frame, frame->Plot().m_plot) && ok;
+        wxWindow* preview = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(w)) preview = w;
+        if (preview) {
+            ok = Shoot(preview, wxString(argv[2]) + "/print-preview.png", false) && ok;
+            preview->Close(true);
+        }
     }
     frame->Model().MarkSaved("");
     frame->Destroy();

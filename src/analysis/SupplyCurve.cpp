@@ -18,8 +18,11 @@ class FlowPower {
             m_table[q] = std::pow(static_cast<double>(q), kSupplyExponent);
     }
     double operator()(float q) const {
-        const auto whole = static_cast<std::size_t>(q);
-        if (static_cast<float>(whole) == q && whole < m_table.size()) return m_table[whole];
+        // A flow from a file can be any float: only one inside the table may become an index.
+        if (q < static_cast<float>(m_table.size())) {
+            const auto whole = static_cast<std::size_t>(q);
+            if (static_cast<float>(whole) == q) return m_table[whole];
+        }
         return std::pow(static_cast<double>(q), kSupplyExponent);
     }
 

@@ -80,6 +80,12 @@ void OverrideConfigFilePath(const wxString& path) {
     g_configPathOverride = path;
 }
 
+wxString RecentWorkspacesPath() {
+    wxFileName name(ConfigFilePath());
+    name.SetExt("recent");
+    return name.GetFullPath();
+}
+
 wxString ConfigFilePath() {
     if (!g_configPathOverride.empty()) return g_configPathOverride;
     const wxString exeDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();

@@ -33,6 +33,9 @@ std::string FormatConfig(const ConfigValues& values);
 wxString ConfigFilePath();
 // Tests point the window at a file of their own; empty restores the normal choice.
 void OverrideConfigFilePath(const wxString& path);
+// The recent workspaces and the last folder used: beside the settings file, named after it
+// ("dlsv43.recent").
+wxString RecentWorkspacesPath();
 wxString ConfigFilePathFor(const wxString& exeDir, const wxString& userDir);
 
 // The folder of the per-capture journals (a JournalStore's): "dls" in the user's data folder

@@ -2,7 +2,13 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/html/htmlwin.h>
+#include <wx/log.h>
+#include <wx/process.h>
+#include <wx/sizer.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "app/Version.h"
 #include "app/WxText.h"
@@ -68,4 +74,46 @@ wxString UserGuideFile() {
         if (name.FileExists()) return name.GetFullPath();
     }
     return "";
+}
+
+wxFrame* GuideOpenerFinished(wxWindow* parent, const wxString& guide, int status) {
+    if (status == 0) return nullptr;
+    auto* frame = new wxFrame(parent, wxID_ANY, "DLS User Guide", wxDefaultPosition,
+                              wxSize(820, 640), wxDEFAULT_FRAME_STYLE, kGuideWindowName);
+    auto* html = new wxHtmlWindow(frame);
+    html->LoadFile(wxFileName(guide));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(html, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    return frame;
+}
+
+namespace {
+
+// The opener runs on its own; its end decides whether the program shows the guide itself.
+class GuideOpener : public wxProcess {
+  public:
+    GuideOpener(wxWindow* parent, const wxString& guide) : m_parent(parent), m_guide(guide) {}
+    void OnTerminate(int, int status) override {
+        GuideOpenerFinished(m_parent, m_guide, status);
+        delete this;
+    }
+
+  private:
+    wxWindow* m_parent;
+    wxString m_guide;
+};
+
+} // namespace
+
+void OpenUserGuide(wxWindow* parent, const wxString& guide, const wxString& opener) {
+    auto* process = new GuideOpener(parent, guide);
+    const wxString url = wxFileName::FileNameToURL(wxFileName(guide));
+    const wxString command = opener + " \"" + url + "\"";
+    // No opener at all: the process never ran and never ends.
+    if (wxExecute(command, wxEXEC_ASYNC, process) == 0) {
+        delete process;
+        GuideOpenerFinished(parent, guide, 1);
+    }
 }

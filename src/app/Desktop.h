@@ -7,6 +7,8 @@
 #include <wx/string.h>
 
 class wxFileDialog;
+class wxFrame;
+class wxWindow;
 
 // What the status bar says once a file operation has finished.
 
@@ -21,6 +23,14 @@ wxString ExportedText(uint64_t samples, const wxString& path);
 wxAboutDialogInfo DlsAboutInfo();
 // The user guide's HTML file as installed or as a build tree has it; empty when there is none.
 wxString UserGuideFile();
+// Opens the guide with the desktop's opener (xdg-open), without waiting for it: a browser may
+// run as long as the user reads. When the opener fails (no browser, no desktop) the guide
+// opens in the program's own window instead.
+void OpenUserGuide(wxWindow* parent, const wxString& guide, const wxString& opener = "xdg-open");
+// What the opener's exit status means: anything but 0 shows the guide in the program's window,
+// which is returned; nothing otherwise.
+wxFrame* GuideOpenerFinished(wxWindow* parent, const wxString& guide, int status);
+inline constexpr const char* kGuideWindowName = "userGuide";
 
 // A save dialog's choice as the file to write: the chosen path completed with its extension.
 using CompletePath = std::function<wxString(const wxFileDialog& dialog)>;

@@ -52,7 +52,8 @@ DownloadCallbacks DownloadAdapter::Callbacks() {
             frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : wxString();
         frame->SetStatusText(
             wxString::Format("The downloaded data is saved in %s", FromPath(m_savedPath)), 0);
-        const bool erase = AskErase(frame, text);
+        const std::string& note = m_window.eraseNote;
+        const bool erase = AskErase(frame, note.empty() ? text : text + "\n\n" + note);
         frame->SetStatusText(before, 0);
         return erase;
     };

@@ -23,6 +23,9 @@ class DownloadAdapter {
         // Save As; the file written, none when nothing was saved.
         std::function<std::optional<std::string>()> saveAs;
         std::function<void(const std::string& text, const std::string& detail)> usbFailure;
+        // Said under the erase question: how the records were read, after a period or unit
+        // change made over them.
+        std::string eraseNote;
     };
 
     explicit DownloadAdapter(Window window);

@@ -16,6 +16,7 @@
 #include "app/Desktop.h"
 #include "app/WxText.h"
 #include "data/UnitTexts.h"
+#include "widgets/CloseOnEscape.h"
 #include "widgets/EndUseChart.h"
 #include "widgets/TextListView.h"
 
@@ -104,9 +105,14 @@ EndUseWindow::EndUseWindow(wxWindow* parent, WorkspaceDocument& document, SaveDi
     auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
     m_summaryTable = new wxListView(panel, wxID_ANY, wxDefaultPosition, wxSize(400, 200),
                                     wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_summaryTable->AppendColumn("End use", wxLIST_FORMAT_LEFT, 120);
+    // As wide as the longest category ("Washing machine"), not cut with an ellipsis.
+    int useWidth = 120;
+    for (EndUse use : kAllEndUses)
+        useWidth = std::max(useWidth, m_summaryTable->GetTextExtent(EndUseLabel(use)).x + 24);
+    m_summaryTable->AppendColumn("End use", wxLIST_FORMAT_LEFT, useWidth);
     for (const char* heading : {"Events", "Volume", "Share", "Per day"})
         m_summaryTable->AppendColumn(heading, wxLIST_FORMAT_LEFT, 72);
+    m_summaryTable->SetMinSize(wxSize(useWidth + 4 * 72 + 8, 200));
     summaryRow->Add(m_summaryTable, 1, wxEXPAND | wxRIGHT, 10);
     m_chart = new EndUseChart(panel);
     summaryRow->Add(m_chart, 1, wxEXPAND);
@@ -135,6 +141,7 @@ EndUseWindow::EndUseWindow(wxWindow* parent, WorkspaceDocument& document, SaveDi
     Bind(wxEVT_BUTTON, &EndUseWindow::OnExport, this, ID_EXPORT);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+    CloseOnEscape(this);
     // Closed, the window only hides: the menu shows it again, brought up to date.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (e.CanVeto())

@@ -1,14 +1,18 @@
 #include "app/FileDialogs.h"
 
+#include <algorithm>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 
 #include "app/WxText.h"
 #include "data/OutputPath.h"
 #include "data/Workspace.h"
+#include "device/MeterWorkflow.h"
 
 FileDialogs::FileDialogs(wxFrame& frame, const Workspace& workspace)
     : m_frame(frame), m_workspace(workspace) {}
@@ -26,8 +30,22 @@ wxString FileDialogs::DialogFolder() const {
 int FileDialogs::ShowFileDialog(wxFileDialog& dialog) {
     dialog.SetDirectory(DialogFolder());
     const int answer = dialog.ShowModal();
-    if (answer == wxID_OK) m_lastFolder = wxFileName(dialog.GetPath()).GetPath();
+    if (answer == wxID_OK) UseFolder(wxFileName(dialog.GetPath()).GetPath());
     return answer;
+}
+
+void FileDialogs::KeepLastFolderIn(RecentWorkspaces& recent, const wxString& path) {
+    m_recent = &recent;
+    m_recentPath = path;
+    if (m_lastFolder.empty()) m_lastFolder = FromPath(recent.Folder());
+}
+
+void FileDialogs::UseFolder(const wxString& folder) {
+    if (folder.empty() || folder == m_lastFolder) return;
+    m_lastFolder = folder;
+    if (!m_recent) return;
+    m_recent->UsedFolder(ToPath(folder));
+    m_recent->Save(ToPath(m_recentPath));
 }
 
 wxString FileDialogs::ChooseSavePath(wxFileDialog& dialog, const CompletePath& complete) {
@@ -46,7 +64,7 @@ wxString FileDialogs::AskSavePath(wxFileDialog& dialog, const CompletePath& comp
     int answer = ShowFileDialog(dialog);
     while (answer == wxID_OK) {
         const wxString path = complete ? complete(dialog) : dialog.GetPath();
-        m_lastFolder = wxFileName(path).GetPath();
+        UseFolder(wxFileName(path).GetPath());
         const std::string workspace = m_workspace.FileName();
         const std::string problem =
             isExport && !workspace.empty() ? OutputPathProblem(ToPath(path), {workspace}) : "";
@@ -72,5 +90,35 @@ wxString FileDialogs::AskSavePath(wxFileDialog& dialog, const CompletePath& comp
 }
 
 void FileDialogs::ReportDone(const wxString& what) {
-    if (m_frame.GetStatusBar()) m_frame.SetStatusText(what, 0);
+    if (!m_frame.GetStatusBar()) return;
+    m_frame.SetStatusText(what, 0);
+    m_reported = true;
+    m_reportedFile = m_workspace.FileName();
+    FitStatusFields(m_frame.GetStatusBar());
+}
+
+void FileDialogs::ForgetStaleReport(bool always) {
+    if (!m_reported || !m_frame.GetStatusBar()) return;
+    if (!always && m_workspace.FileName() == m_reportedFile) return;
+    m_reported = false;
+    m_frame.SetStatusText("", 0);
+    FitStatusFields(m_frame.GetStatusBar());
+}
+
+void FitStatusFields(wxStatusBar* bar) {
+    if (!bar) return;
+    int link = 0;
+    for (const auto state : {StatusReport::Link::Connected, StatusReport::Link::NotAnswering,
+                             StatusReport::Link::NoMeter})
+        link = std::max(link, bar->GetTextExtent(LinkText(state)).x);
+    link += 24; // the field's borders and padding
+    if (bar->GetFieldsCount() == 2) {
+        const int widths[] = {-1, link};
+        bar->SetStatusWidths(2, widths);
+    } else if (bar->GetFieldsCount() == 3) {
+        const wxString message = bar->GetStatusText(0);
+        const int own = message.empty() ? -1 : bar->GetTextExtent(message).x + 24;
+        const int widths[] = {own, link, -3};
+        bar->SetStatusWidths(3, widths);
+    }
 }

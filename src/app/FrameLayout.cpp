@@ -47,6 +47,8 @@ void MainFrameLayout::CreateMenus() {
     add(file, ID_EXIT, "E&xit", "Closes Application");
     add(file, ID_EXPORT_REPORT, "Export Report (PDF)...",
         "Saves a PDF report of the selected record or of every record");
+    m_recentMenu = new wxMenu;
+    file->AppendSubMenu(m_recentMenu, "Recent Workspaces", "Opens one of the workspaces used last");
 
     auto* graph = new wxMenu;
     auto* colour = new wxMenu;

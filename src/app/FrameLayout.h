@@ -72,6 +72,9 @@ enum CommandId {
     ID_END_USE_RULES = 150,
     ID_END_USES = 151,
     ID_SUPPLY_CURVE = 152,
+    // The workspaces used last, File > "Recent Workspaces": eight items from here.
+    ID_RECENT_FIRST = 170,
+    ID_RECENT_LAST = 177,
     // Undo and redo of record edits.
     ID_UNDO = 100,
     ID_REDO = 101,
@@ -88,6 +91,7 @@ class MainFrameLayout : public wxFrame {
     LevelBar* m_memoryGauge = nullptr;
     wxStaticText* m_memoryText = nullptr;
     wxMenu* m_dataMenu = nullptr;
+    wxMenu* m_recentMenu = nullptr; // File > "Recent Workspaces", filled by MainFrame
     wxVornButton* m_measurePButton = nullptr;
     wxVornButton* m_filterButton = nullptr;
     wxVornButton* m_plotPressureButton = nullptr;

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -63,6 +64,28 @@ wxBEGIN_EVENT_TABLE(MainFrame, MainFrameLayout)
     EVT_CHAR_HOOK(MainFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// Workspace files dropped on the window open as File > Open opens them, once the drop is over:
+// the question about unsaved records must not run inside the drag.
+class WorkspaceDrop : public wxFileDropTarget {
+  public:
+    explicit WorkspaceDrop(MainFrame* frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+        for (const wxString& file : files) {
+            if (!wxFileName(file).GetExt().IsSameAs("kvo", false)) continue;
+            m_frame->CallAfter([frame = m_frame, file] { frame->OpenWorkspacePath(file); });
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    MainFrame* m_frame;
+};
+
+} // namespace
+
 MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : MainFrameLayout(title, pos, size) {
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
@@ -70,8 +93,14 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
     CreateMenus();
     CreateControls(m_workspace.Records());
     InitState();
+    m_recent = RecentWorkspaces::Load(ToPath(RecentWorkspacesPath()));
+    m_files.KeepLastFolderIn(m_recent, RecentWorkspacesPath());
+    FillRecentMenu();
+    Bind(wxEVT_MENU, &MainFrame::OpenRecent, this, ID_RECENT_FIRST, ID_RECENT_LAST);
+    SetDropTarget(new WorkspaceDrop(this));
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     SetStatusText(wxString::Format("Welcome to DLS-%s Quorvel", kDlsVersionText), 0);
+    FitStatusFields(GetStatusBar());
 }
 
 MainFrame::~MainFrame() {

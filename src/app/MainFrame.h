@@ -8,6 +8,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/FrameLayout.h"
+#include "app/RecentWorkspaces.h"
 #include "app/Version.h"
 #include "app/WaterUseController.h"
 #include "data/Storage.h"
@@ -47,6 +48,8 @@ class MainFrame : public MainFrameLayout,
     // At start-up: offers the live captures that were not saved (their journals) as records.
     void OfferLiveRestore();
     void DownloadAll(wxCommandEvent& event);
+    // The download; false when it did not run (the user kept unsaved records, or no meter).
+    bool DownloadRecordings();
     void ClearDeviceMemory(wxCommandEvent& event);
     void ReportUsbFailure();
     void ReportUsbFailure(const std::string& text, const std::string& detail);
@@ -69,6 +72,9 @@ class MainFrame : public MainFrameLayout,
     void EditInfo(wxCommandEvent& event);
     void DeleteRecord(wxCommandEvent& event);
     void OpenWorkspace(wxCommandEvent& event);
+    // File > Open after its dialog, also for a file dropped on the window or chosen from the
+    // recent workspaces: the question about unsaved records first; false when nothing opened.
+    bool OpenWorkspacePath(const wxString& path);
     bool ReadWorkspace(const wxString& path);
     void SaveWorkspace(wxCommandEvent& event);
     void SaveWorkspaceAs(wxCommandEvent& event);
@@ -161,6 +167,14 @@ class MainFrame : public MainFrameLayout,
     WorkspaceDocument m_document;
     Workspace& m_workspace = m_document.Model();
     FileDialogs m_files{*this, m_workspace};
+    // The workspaces used last and the last folder, kept beside the settings file.
+    RecentWorkspaces m_recent;
+    void RememberWorkspace(const wxString& path);
+    void FillRecentMenu();
+    void OpenRecent(wxCommandEvent& event);
+    // How the recordings still in the meter will be read after a period or unit change made
+    // over them; said with the next erase offer, forgotten with the erase.
+    std::string m_heldRecordingsNote;
     std::unique_ptr<LiveSession> m_live;
     std::unique_ptr<RecordPlot> m_recordPlot;
     std::unique_ptr<WaterUseController> m_waterUse;

@@ -19,7 +19,5 @@ void MainFrame::ShowUserGuide(wxCommandEvent&) {
         wxLogError("The user guide is not installed with this copy of DLS.");
         return;
     }
-    if (!wxLaunchDefaultBrowser(wxFileName::FileNameToURL(guide)))
-        wxLogError("%s",
-                   wxString::Format("No web browser could open the user guide \"%s\".", guide));
+    OpenUserGuide(this, guide);
 }

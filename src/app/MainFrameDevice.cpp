@@ -23,13 +23,18 @@ wxColour ToColour(Rgb c) {
 } // namespace
 
 void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
-    SettingsDialog dialog(this, *m_device);
+    SettingsDialog dialog(this, *m_device, [this] { return DownloadRecordings(); });
     dialog.ShowModal();
+    if (!dialog.HeldRecordingsNote().empty()) m_heldRecordingsNote = dialog.HeldRecordingsNote();
 }
 
 void MainFrame::DownloadAll(wxCommandEvent&) {
+    DownloadRecordings();
+}
+
+bool MainFrame::DownloadRecordings() {
     // A download replaces the records: unsaved ones are saved or given up first.
-    if (!ConfirmReplaceRecords()) return;
+    if (!ConfirmReplaceRecords()) return false;
     DownloadAdapter adapter(
         {this, [this](std::vector<Storage> records) { ReplaceRecords(std::move(records), false); },
          [this]() -> std::optional<std::string> {
@@ -38,17 +43,24 @@ void MainFrame::DownloadAll(wxCommandEvent&) {
          },
          [this](const std::string& text, const std::string& detail) {
              ReportUsbFailure(text, detail);
-         }});
-    if (RunDownload(*m_device, adapter.Callbacks()).end == DownloadEnd::Erased)
+         },
+         m_heldRecordingsNote});
+    const DownloadEnd end = RunDownload(*m_device, adapter.Callbacks()).end;
+    if (end == DownloadEnd::Erased) {
+        m_heldRecordingsNote.clear();
         m_files.ReportDone("Meter erased");
+    }
+    return end != DownloadEnd::ReadFailed;
 }
 
 void MainFrame::ClearDeviceMemory(wxCommandEvent&) {
     if (!AskErase(this, kEraseQuestion)) return;
-    if (MeterWorkflow(*m_device).Erase())
+    if (MeterWorkflow(*m_device).Erase()) {
+        m_heldRecordingsNote.clear();
         m_files.ReportDone("Meter erased");
-    else
+    } else {
         ReportUsbFailure();
+    }
 }
 
 void MainFrame::ReportUsbFailure() {

@@ -1,6 +1,8 @@
 // Workspace files and the spreadsheet export of the main window.
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "app/Config.h"
@@ -20,6 +22,7 @@ bool MainFrame::SaveWorkspaceTo(const wxString& path) {
     if (!save.notice.empty()) wxLogWarning("%s", wxString::FromUTF8(save.notice));
     if (!save.error.empty()) wxLogError("%s", wxString::FromUTF8(save.error));
     if (save.complete) m_files.ReportDone(SavedText(path));
+    if (save.records) RememberWorkspace(path);
     return save.records;
 }
 
@@ -49,7 +52,52 @@ void MainFrame::OpenWorkspace(wxCommandEvent&) {
     wxFileDialog dialog(this, "Open KVO DLS workspace", "", "", "KVO files (*.kvo)|*.kvo",
                         wxFD_OPEN);
     if (m_files.ShowFileDialog(dialog) != wxID_OK) return;
-    if (ReadWorkspace(dialog.GetPath())) SetTitle(dialog.GetFilename());
+    if (!ReadWorkspace(dialog.GetPath())) return;
+    SetTitle(dialog.GetFilename());
+    RememberWorkspace(dialog.GetPath());
+}
+
+bool MainFrame::OpenWorkspacePath(const wxString& path) {
+    if (!ConfirmReplaceRecords() || !ReadWorkspace(path)) return false;
+    SetTitle(wxFileName(path).GetFullName());
+    RememberWorkspace(path);
+    return true;
+}
+
+void MainFrame::RememberWorkspace(const wxString& path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    m_recent.Used(ToPath(name.GetFullPath()));
+    m_recent.Save(ToPath(RecentWorkspacesPath()));
+    FillRecentMenu();
+}
+
+void MainFrame::FillRecentMenu() {
+    if (!m_recentMenu) return;
+    while (m_recentMenu->GetMenuItemCount() > 0)
+        m_recentMenu->Destroy(m_recentMenu->FindItemByPosition(0));
+    int id = ID_RECENT_FIRST;
+    for (const std::string& file : m_recent.Files()) {
+        const wxFileName name(FromPath(file));
+        // A name is no mnemonic: an ampersand in it shows as itself.
+        wxString label = name.GetFullName();
+        label.Replace("&", "&&");
+        m_recentMenu->Append(id++, label, name.GetFullPath());
+    }
+    if (m_recent.Files().empty())
+        m_recentMenu->Append(ID_RECENT_FIRST, "(none yet)")->Enable(false);
+}
+
+void MainFrame::OpenRecent(wxCommandEvent& event) {
+    const auto index = static_cast<std::size_t>(event.GetId() - ID_RECENT_FIRST);
+    if (index >= m_recent.Files().size()) return;
+    const wxString path = FromPath(m_recent.Files()[index]);
+    // A file that has gone leaves the list; one that could not be read stays for another try.
+    if (!OpenWorkspacePath(path) && !wxFileName::FileExists(path)) {
+        m_recent.Forget(ToPath(path));
+        m_recent.Save(ToPath(RecentWorkspacesPath()));
+        FillRecentMenu();
+    }
 }
 
 bool MainFrame::ReadWorkspace(const wxString& path) {

@@ -57,6 +57,7 @@ void MainFrame::StopLiveCapture(wxCommandEvent&) {
 void MainFrame::OnCaptureStarted() {
     m_recordButton->Disable();
     m_stopButton->Enable();
+    m_files.ForgetStaleReport(true);
 }
 
 void MainFrame::OnCaptureEnded(const CaptureEnded& ended) {

@@ -65,10 +65,10 @@ void MainFrame::OnPlotSpan(const std::string& text) {
     if (!bar) return;
     if (bar->GetFieldsCount() <= kSpanField) {
         if (text.empty()) return;
-        const int widths[] = {-2, -1, -5};
-        bar->SetFieldsCount(kSpanField + 1, widths);
+        bar->SetFieldsCount(kSpanField + 1);
     }
     bar->SetStatusText(ToWx(text), kSpanField);
+    FitStatusFields(bar);
 }
 
 void MainFrame::OnPlotCompare(bool comparing, bool choosing) {
@@ -79,6 +79,7 @@ void MainFrame::OnPlotCompare(bool comparing, bool choosing) {
         bar->SetStatusText("Choose another record to compare with the plotted one (Escape: none)");
     else if (bar->GetStatusText().StartsWith("Choose another record"))
         bar->SetStatusText("");
+    FitStatusFields(bar);
 }
 
 PlotUnits MainFrame::ProgramUnits() const {

@@ -18,6 +18,7 @@ void MainFrame::OnWorkspaceChanged(const WorkspaceChange& change) {
     if (change.history) UpdateUndoItems();
     m_filterButton->SetLatched(m_workspace.Filter().on);
     UpdateRecordCommands();
+    m_files.ForgetStaleReport(false);
 }
 
 void MainFrame::ShowCurrentRow() {

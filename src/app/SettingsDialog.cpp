@@ -1,5 +1,6 @@
 #include "app/SettingsDialog.h"
 
+#include <cmath>
 #include <ctime>
 
 #include <wx/button.h>
@@ -71,14 +72,22 @@ class CalibrationDialog : public wxDialog {
 
 } // namespace
 
-SettingsDialog::SettingsDialog(wxWindow* parent, VornUSB& link)
+SettingsDialog::SettingsDialog(wxWindow* parent, VornUSB& link,
+                               std::function<bool()> downloadRecordings)
     : wxDialog(parent, wxID_ANY, "Device Settings", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      m_link(link) {
+      m_link(link), m_downloadRecordings(std::move(downloadRecordings)) {
     CreateControls();
     Bind(wxEVT_SLIDER, &SettingsDialog::OnRateSlider, this, ID_RATE_SLIDER);
     Bind(wxEVT_SPIN_UP, &SettingsDialog::OnRateSpin, this, ID_RATE_SPIN);
     Bind(wxEVT_SPIN_DOWN, &SettingsDialog::OnRateSpin, this, ID_RATE_SPIN);
+    Bind(wxEVT_TEXT, &SettingsDialog::OnRateText, this, ID_RATE_TEXT);
+    m_rateText->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        ShowPeriod(); // what was taken, however it was typed
+        event.Skip();
+    });
+    m_clockTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &SettingsDialog::OnClockTick, this);
     for (int id : {ID_HOUR_SPIN, ID_MINUTE_SPIN, ID_SECOND_SPIN}) {
         Bind(wxEVT_SPIN_UP, &SettingsDialog::OnClockSpin, this, id);
         Bind(wxEVT_SPIN_DOWN, &SettingsDialog::OnClockSpin, this, id);
@@ -151,7 +160,8 @@ void SettingsDialog::CreateControls() {
     m_rateSlider = new wxSlider(rateBox, ID_RATE_SLIDER, 100, 1, 159, wxDefaultPosition,
                                 wxSize(180, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     m_rateSlider->SetTickFreq(10);
-    m_rateText = NumberText(rateBox, wxID_ANY, wxTE_READONLY);
+    m_rateText = NumberText(rateBox, ID_RATE_TEXT);
+    m_rateText->SetToolTip("The sample period in seconds, 0.1 to 15.9");
     m_rateSpin = StepSpin(rateBox, ID_RATE_SPIN);
     rate->Add(m_rateSlider, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     rate->Add(m_rateText, 0, wxALIGN_CENTER_VERTICAL);
@@ -227,7 +237,11 @@ void SettingsDialog::ShowDelayNotes() {
     };
     show(m_delayOnNote, m_delayOnText);
     show(m_delayOffNote, m_delayOffText);
-    Layout();
+    // A note that appears makes its line longer: the dialog grows to show it whole.
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    else
+        Layout();
 }
 
 void SettingsDialog::ShowTime() {
@@ -290,6 +304,7 @@ void SettingsDialog::LoadFromMeter() {
             m_edit.dateRegs[i] = clock->bytes[i + 4];
         }
         ShowTime();
+        m_clockTimer.Start(1000);
         if (const std::optional<CalendarDate> d = ClockDate(*clock)) {
             m_datePicker->SetValue(ToWxDate(*d));
         } else {
@@ -339,6 +354,31 @@ void SettingsDialog::OnRateSpin(wxSpinEvent& event) {
     if (m_edit.SpinPeriod(event.GetEventType() == wxEVT_SPIN_UP ? +1 : -1)) ShowPeriod();
 }
 
+void SettingsDialog::OnRateText(wxCommandEvent&) {
+    double seconds = 0;
+    wxString text = m_rateText->GetValue().Strip(wxString::both);
+    text.Replace(",", ".");
+    if (!text.ToCDouble(&seconds)) return;
+    const long tenths = std::lround(seconds * 10);
+    if (tenths < 1 || tenths > 159 || tenths == m_edit.rateTenths) return;
+    m_edit.SetPeriod(static_cast<int>(tenths));
+    m_rateSlider->SetValue(m_edit.rateTenths);
+    ShowDelayNotes();
+}
+
+void SettingsDialog::OnClockTick(wxTimerEvent&) {
+    if (!m_clockRead) return;
+    if (m_edit.TickClock() && m_datePicker->GetValue().IsValid()) {
+        // Past midnight: the next day, as the meter counts it, changed by the user or not.
+        const wxDateTime next = m_datePicker->GetValue() + wxDateSpan::Day();
+        const bool changed = m_edit.dateChanged;
+        m_edit.SetDate({next.GetYear(), next.GetMonth() + 1, next.GetDay()});
+        m_edit.dateChanged = changed;
+        m_datePicker->SetValue(next);
+    }
+    ShowTime();
+}
+
 void SettingsDialog::OnClockSpin(wxSpinEvent& event) {
     if (!m_clockRead) return;
     using F = MeterSettingsEdit::ClockField;
@@ -379,7 +419,26 @@ void SettingsDialog::OnDownload(wxCommandEvent&) {
     WriteToMeter();
 }
 
+bool SettingsDialog::ConfirmHeldRecordings() {
+    if (!m_settings) return true;
+    const std::string question = HeldRecordingsQuestion(*m_settings, m_edit);
+    if (question.empty()) return true;
+    wxMessageDialog ask(this, wxString::FromUTF8(question), "Recordings in the meter",
+                        wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+    ask.SetYesNoCancelLabels("Download first", "Change anyway", "Cancel");
+    const int answer = ask.ShowModal();
+    if (answer == wxID_NO) return true;
+    if (answer != wxID_YES || !m_downloadRecordings || !m_downloadRecordings()) return false;
+    // What the meter holds now: after an erase nothing is left to read differently.
+    int version = 0;
+    if (const std::optional<MeterSettings> now = MeterWorkflow(m_link).ReadSettings(version))
+        m_settings->fileCount = now->block.fileCount;
+    return true;
+}
+
 void SettingsDialog::WriteToMeter() {
+    if (!ConfirmHeldRecordings()) return;
+    const std::string note = m_settings ? ::HeldRecordingsNote(*m_settings, m_edit) : "";
     SettingsWriteIo io;
     io.message = [this](const AutoLoggingCheck::Message& m) {
         wxMessageBox(wxString::FromUTF8(m.text), wxString::FromUTF8(m.caption), wxOK | wxCENTRE,
@@ -391,6 +450,12 @@ void SettingsDialog::WriteToMeter() {
                       {ToPath(m_flowOnText->GetValue()), ToPath(m_flowOffText->GetValue()),
                        ToPath(m_delayOnText->GetValue()), ToPath(m_delayOffText->GetValue())},
                       io);
+    // The meter reads what it holds with what was just written.
+    if (report.periodAndUnit == WriteOutcome::Written && m_settings) {
+        if (!note.empty()) m_heldNote = note;
+        m_settings->reload = m_edit.reload;
+        m_settings->pressureUnit = m_edit.unit;
+    }
     // The delays as the meter counts them.
     if (report.check && report.check->ok) {
         m_delayOnText->ChangeValue(wxString::Format("%d", report.check->delayOnShown));

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include "device/MeterWorkflow.h"
 #include "device/SettingsRules.h"
@@ -38,9 +41,12 @@ class SettingsDialog : public wxDialog {
         ID_THRESHOLD = 13,
         ID_CALIBRATION = 14,
         ID_COMPUTER_TIME = 15,
+        ID_RATE_TEXT = 16,
     };
 
-    SettingsDialog(wxWindow* parent, VornUSB& link);
+    // downloadRecordings: the main window's download, offered before a change that would make
+    // the recordings the meter holds read differently; true when it ran.
+    SettingsDialog(wxWindow* parent, VornUSB& link, std::function<bool()> downloadRecordings = {});
 
     // Reads the meter once, at construction.
     void LoadFromMeter();
@@ -51,6 +57,10 @@ class SettingsDialog : public wxDialog {
     // Handlers, public for the tests.
     void OnRateSlider(wxCommandEvent& event);
     void OnRateSpin(wxSpinEvent& event);
+    // The period typed in seconds: taken while it is one the meter can hold.
+    void OnRateText(wxCommandEvent& event);
+    // The shown clock runs on, a second a tick, as the meter's does.
+    void OnClockTick(wxTimerEvent& event);
     void OnClockSpin(wxSpinEvent& event);
     void OnDateChanged(wxDateEvent& event);
     void OnUnit(wxCommandEvent& event);
@@ -63,6 +73,9 @@ class SettingsDialog : public wxDialog {
     void SetClockTo(const wxDateTime& now);
 
     const MeterSettingsEdit& Edit() const { return m_edit; }
+    // After a period or unit was changed over recordings still in the meter: how the next
+    // download reads them. Empty otherwise.
+    const std::string& HeldRecordingsNote() const { return m_heldNote; }
     bool ClockRead() const { return m_clockRead; }
 
     VornUSB& m_link;
@@ -104,7 +117,13 @@ class SettingsDialog : public wxDialog {
     void ShowTime();
     void ShowCalibration(const SettingsBlock& block);
 
+    // Asks before a change over held recordings; false when nothing is to be written.
+    bool ConfirmHeldRecordings();
+
+    std::function<bool()> m_downloadRecordings;
     MeterSettingsEdit m_edit;
     std::optional<SettingsBlock> m_settings;
+    std::string m_heldNote;
+    wxTimer m_clockTimer;
     bool m_clockRead = false;
 };

@@ -78,8 +78,10 @@ StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>&
     });
     m_table->AppendColumn("Title", wxLIST_FORMAT_LEFT, 100);
     m_table->AppendColumn("Start", wxLIST_FORMAT_LEFT, 140);
+    // As wide as its heading, with room for the header's padding and sort arrow.
     for (Statistic which : kAllStatistics)
-        m_table->AppendColumn(StatisticName(which), wxLIST_FORMAT_RIGHT, 110);
+        m_table->AppendColumn(StatisticName(which), wxLIST_FORMAT_RIGHT,
+                              std::max(110, m_table->GetTextExtent(StatisticName(which)).x + 28));
     m_table->SetItemCount(static_cast<long>(m_stats.size()));
     m_table->Bind(wxEVT_LIST_COL_CLICK, &StatisticsDialog::OnColumnClick, this);
     top->Add(m_table, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -97,7 +99,9 @@ StatisticsDialog::StatisticsDialog(wxWindow* parent, const std::vector<Storage>&
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     Bind(wxEVT_BUTTON, &StatisticsDialog::OnExport, this, ID_EXPORT_STATISTICS);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CLOSE); }, wxID_CLOSE);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CLOSE); }, wxID_CLOSE);
+    // Escape as the Close button: the dialog has no Cancel for the toolkit to press.
+    SetEscapeId(wxID_CLOSE);
     SetEscapeId(wxID_CLOSE);
 
     SetSizerAndFit(top);

@@ -11,6 +11,7 @@
 #include "app/WxText.h"
 #include "data/UnitTexts.h"
 #include "plot/mpWindow.h"
+#include "widgets/CloseOnEscape.h"
 
 SupplyCurveFrame::SupplyCurveFrame(wxWindow* parent, const Storage& record, double residualPressure,
                                    ResidualChanged changed)
@@ -52,6 +53,7 @@ SupplyCurveFrame::SupplyCurveFrame(wxWindow* parent, const Storage& record, doub
     m_residual->Bind(wxEVT_TEXT_ENTER, apply_);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+    CloseOnEscape(this);
     ShowFit(residualPressure);
 }
 

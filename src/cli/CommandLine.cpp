@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/CommandWorkspace.h"
 #include "cli/Commands.h"
 #include "data/OutputPath.h"
 #include "data/WorkspaceFile.h"
@@ -158,8 +159,9 @@ bool ReadCommandWorkspace(const std::string& path, std::vector<Storage>& records
                           std::ostream& err) {
     WorkspaceReadResult result = ReadWorkspaceFile(path);
     if (!result.ok) {
-        err << "dls: " << path << ": "
-            << (result.cannotOpen ? std::string("Cannot open File for Reading") : result.error)
+        err << "dls: "
+            << TerminalText(path + ": " +
+                            (result.cannotOpen ? "Cannot open File for Reading" : result.error))
             << "\n";
         return false;
     }
@@ -173,25 +175,26 @@ bool OpenCommandDocument(const CommandContext& ctx, const std::string& path,
     std::string error;
     // Rules asked for by name must be used: no quiet fall-back to the defaults here.
     if (!rulesPath.empty() && !LoadRulesFile(rulesPath, rules, &error)) {
-        ctx.err << "dls: " << error << "\n";
+        ctx.err << "dls: " << TerminalText(error) << "\n";
         return false;
     }
     const std::string problems = document.LoadUserSettings(ctx.settingsFolder);
-    if (!problems.empty()) ctx.err << "dls: " << problems << "\n";
+    if (!problems.empty()) ctx.err << "dls: " << TerminalText(problems) << "\n";
     if (!rulesPath.empty()) document.UseRules(rules);
     const DocumentOpen open = document.Open(path);
     if (!open.ok) {
-        ctx.err << "dls: " << path << ": "
-                << (open.cannotOpen ? std::string("Cannot open File for Reading") : open.error)
+        ctx.err << "dls: " << TerminalText(path) << ": "
+                << TerminalText(open.cannotOpen ? std::string("Cannot open File for Reading")
+                                                : open.error)
                 << "\n";
         return false;
     }
-    if (!open.notice.empty()) ctx.err << "dls: " << open.notice << "\n";
+    if (!open.notice.empty()) ctx.err << "dls: " << TerminalText(open.notice) << "\n";
     return true;
 }
 
 int CommandFailed(const CommandContext& ctx, const std::string& message) {
-    ctx.err << "dls: " << message << "\n";
+    ctx.err << "dls: " << TerminalText(message) << "\n";
     return 1;
 }
 

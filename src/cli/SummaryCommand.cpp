@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/ReportStatistics.h"
+#include "cli/CommandWorkspace.h"
 #include "cli/Commands.h"
 #include "data/TextEncoding.h"
 
@@ -14,31 +15,6 @@ std::size_t Width(const std::string& text) {
     for (unsigned char c : text)
         n += (c & 0xC0) != 0x80;
     return n;
-}
-
-// UTF-8 with every control character (C0, DEL and C1) as \xNN: a title cannot move the cursor,
-// recolour or retitle the terminal it is shown on.
-std::string Printable(const std::string& utf8) {
-    std::string text;
-    text.reserve(utf8.size());
-    const auto escape = [&text](unsigned char code) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-        text += escaped;
-    };
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const auto next = static_cast<unsigned char>(i + 1 < utf8.size() ? utf8[i + 1] : 0);
-        if (c < 0x20 || c == 0x7F) {
-            escape(c);
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) { // U+0080 to U+009F
-            escape(next);
-            ++i;
-        } else {
-            text += utf8[i];
-        }
-    }
-    return text;
 }
 
 int Run(const CommandLine& c, const CommandContext& ctx) {
@@ -66,8 +42,8 @@ std::string FormatSummary(const std::vector<Storage>& records) {
     rows.push_back(header);
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::vector<std::string> row = {std::to_string(i + 1),
-                                        Printable(TextAsUtf8(records[i].GetTitle())),
-                                        Printable(TextAsUtf8(records[i].GetStartDateTime()))};
+                                        TerminalText(TextAsUtf8(records[i].GetTitle())),
+                                        TerminalText(TextAsUtf8(records[i].GetStartDateTime()))};
         for (ReportItem& item : ReportStatistics(records[i]))
             row.push_back(std::move(item.value));
         rows.push_back(std::move(row));

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Far above any water supply in bar or psi, and still printable as a plain number.
+constexpr double kMaxResidual = 100000;
+
 bool HasFlow(const Storage& record) {
     for (float q : record.MeasuredFlow())
         if (q > 0 && std::isfinite(q)) return true;
@@ -20,12 +23,15 @@ bool HasFlow(const Storage& record) {
 int RunSupplyCurveCommand(const SupplyCurveArguments& args, std::ostream& out, std::ostream& err) {
     int number = 0;
     if (!args.record.empty() && !ParseCommandCount(args.record, number)) {
-        err << "dls: --record wants a record number from 1, not \"" << args.record << "\"\n";
+        err << "dls: --record wants a record number from 1, not \"" << TerminalText(args.record)
+            << "\"\n";
         return 1;
     }
     double residual = 0;
-    if (!args.residual.empty() && !ParseCommandAmount(args.residual, residual)) {
-        err << "dls: --residual wants a pressure of 0 or more, not \"" << args.residual << "\"\n";
+    if (!args.residual.empty() &&
+        (!ParseCommandAmount(args.residual, residual) || residual > kMaxResidual)) {
+        err << "dls: --residual wants a pressure from 0 to " << kMaxResidual << ", not \""
+            << TerminalText(args.residual) << "\"\n";
         return 1;
     }
     std::vector<Storage> records;

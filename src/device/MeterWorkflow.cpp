@@ -122,7 +122,7 @@ DownloadResult MeterWorkflow::DownloadRecordings(const MeterSettings& settings,
 
 std::string MeterWorkflow::FailureText() {
     const uint8_t code = m_link.ReadErrorCode();
-    if (code == 0) return "USB Connection Failed";
+    if (code == 0) return kUsbFailedText;
     return "Read Failed Error code: " + std::to_string(code);
 }
 

@@ -16,6 +16,11 @@
 #include "device/MeterLayout.h"
 #include "device/VornUSB.h"
 
+// A meter that does not answer at all: what the user can check is said with it.
+inline constexpr const char* kUsbFailedText =
+    "USB Connection Failed\nCheck the USB cable, that the meter is switched on, and your access "
+    "rights to it.";
+
 // The firmware version and the settings block as one command sequence read them.
 struct MeterSettings {
     int firmwareVersion = 0; // 0 when the version could not be read
@@ -77,7 +82,7 @@ class MeterWorkflow {
                                       const std::function<void()>& pulse = {});
 
     // The failure text of a download or an erase: "Read Failed Error code: %d" when the meter
-    // reports an error code, "USB Connection Failed" otherwise.
+    // reports an error code, kUsbFailedText otherwise.
     std::string FailureText();
 
     bool Erase() { return m_link.EraseMemory(); }

@@ -32,6 +32,21 @@ void MeterSettingsEdit::SetDate(const CalendarDate& date) {
     dateChanged = true;
 }
 
+bool MeterSettingsEdit::TickClock() {
+    // The digits lie below bit 7 in the seconds and minutes, below bit 6 in the hours.
+    constexpr uint8_t kDigits[3] = {0x7F, 0x7F, 0x3F};
+    constexpr int kModulus[3] = {60, 60, 24};
+    for (size_t i = 0; i < 3; ++i) {
+        uint8_t& reg = timeRegs[i];
+        const int value = BcdValue(static_cast<uint8_t>(reg & kDigits[i]));
+        if (value >= kModulus[i]) return false;
+        const int next = (value + 1) % kModulus[i];
+        reg = static_cast<uint8_t>((reg & ~kDigits[i]) | ToBcd(next));
+        if (next != 0) return false;
+    }
+    return true;
+}
+
 bool MeterSettingsEdit::SetClock(const CalendarDate& date, int hour, int minute, int second) {
     if (date.year < 2000 || date.year > 2099 || !IsValidDate(date)) return false;
     // A leap second would be no valid time for the meter's clock.
@@ -122,6 +137,52 @@ std::string MeterDelayNote(const std::string& delayText, int rateTenths) {
     if (tenths == *seconds * 10) return {};
     return "the meter uses " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
            " s";
+}
+
+namespace {
+
+std::string PeriodText(int tenths) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+const char* UnitText(char unit) {
+    return unit == 'b' ? "Bar" : "PSI";
+}
+
+// "at 1.0 s", "in PSI" or "at 1.0 s in PSI": what of the two differs.
+std::string ReadAs(int tenths, char unit, bool period, bool pressure) {
+    std::string text;
+    if (period) text += "at " + PeriodText(tenths);
+    if (period && pressure) text += " ";
+    if (pressure) text += std::string("in ") + UnitText(unit);
+    return text;
+}
+
+} // namespace
+
+std::string HeldRecordingsQuestion(const SettingsBlock& held, const MeterSettingsEdit& edit) {
+    const bool period = edit.rateTenths != held.PeriodTenths();
+    const bool pressure = edit.unit != held.pressureUnit;
+    if (held.fileCount == 0 || (!period && !pressure)) return {};
+    const std::string count =
+        std::to_string(held.fileCount) + (held.fileCount == 1 ? " recording" : " recordings");
+    const char* what = period && pressure ? "the period and the pressure unit"
+                       : period           ? "the period"
+                                          : "the pressure unit";
+    const std::string them = held.fileCount == 1 ? "it" : "them";
+    return "The meter holds " + count + " logged " +
+           ReadAs(held.PeriodTenths(), held.pressureUnit, period, pressure) + ". Changing " + what +
+           " now makes " + them + " read " + ReadAs(edit.rateTenths, edit.unit, period, pressure) +
+           ". Download " + them + " first?";
+}
+
+std::string HeldRecordingsNote(const SettingsBlock& held, const MeterSettingsEdit& edit) {
+    const bool period = edit.rateTenths != held.PeriodTenths();
+    const bool pressure = edit.unit != held.pressureUnit;
+    if (held.fileCount == 0 || (!period && !pressure)) return {};
+    return "They were read " + ReadAs(edit.rateTenths, edit.unit, period, pressure) +
+           "; the meter logged them " +
+           ReadAs(held.PeriodTenths(), held.pressureUnit, period, pressure) + ".";
 }
 
 namespace {

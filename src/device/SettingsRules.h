@@ -32,6 +32,10 @@ struct MeterSettingsEdit {
     // One step of a whole BCD register with wrap-around; out-of-range values stay.
     void StepClock(ClockField field, int delta);
     void SetDate(const CalendarDate& date);
+    // One second on, as the meter's clock runs: seconds carry into minutes and hours, the flag
+    // bits beside the digits stay, and nothing counts as changed. True when the day turned;
+    // a register that holds no clock digits stops it.
+    bool TickClock();
     // The whole clock from the computer's: time and date changed. The flag bits the meter keeps
     // beside the digits stay as read; false (nothing changed) for a year the meter cannot hold.
     bool SetClock(const CalendarDate& date, int hour, int minute, int second);
@@ -67,6 +71,14 @@ AutoLoggingCheck CheckAutoLogging(const AutoLoggingTexts& texts, int rateTenths)
 // What the meter will wait for a delay typed as text, when that is not what was typed:
 // "the meter uses 2.5 s". Empty when it is exactly the typed delay or the text is no delay.
 std::string MeterDelayNote(const std::string& delayText, int rateTenths);
+
+// The question before a new sample period or pressure unit is written over recordings the
+// meter holds: they carry neither, so a download reads them with whatever the meter has then.
+// Empty when there is nothing held or nothing held would read differently.
+std::string HeldRecordingsQuestion(const SettingsBlock& held, const MeterSettingsEdit& edit);
+// After such a change was made anyway: what the erase offer says of the records downloaded
+// since ("They were read at 2.0 s; the meter logged them at 1.0 s.").
+std::string HeldRecordingsNote(const SettingsBlock& held, const MeterSettingsEdit& edit);
 
 class VornUSB;
 

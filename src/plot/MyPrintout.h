@@ -3,31 +3,24 @@
 #include <wx/cmndata.h>
 #include <wx/prntbase.h>
 
-#include "plot/PlotMath.h"
-
 class mpWindow;
+class wxPreviewFrame;
+class wxPrintPreview;
 
-// One A4 page: under the header line, the plot across the usable width and down to its foot,
-// showing the times and values the window shows. Drawn by the window's own layers. Nothing goes
-// where printers cannot print: inside the printer's margins and at least kMinMarginMM from the
-// paper's edges.
+// One portrait A4 page: the header line, and under it the plot in the window's proportions,
+// as wide as the usable width allows unless the page's height is the tighter bound. Drawn by
+// the window's own layers. Nothing goes where printers cannot print: inside the printer's
+// margins and at least kMinMarginMM from the paper's edges.
 class MyPrintout : public wxPrintout {
   public:
     static constexpr const char* kHeader = "Vantrel Ltd. Quorvel, DLS2";
     static constexpr double kMinMarginMM = 10;
-    // Screen pixels above the plot for the header.
-    static constexpr int kHeaderRoom = 30;
-    // Pixels of a plot's height outside its curves' area (titles, time axis).
-    static constexpr int kCurveMargins = 65;
-
-    // A view of the same value ranges on a plot fromHeight pixels high stretched to toHeight.
-    static plotmath::View StretchedView(plotmath::View view, int fromHeight, int toHeight);
 
     MyPrintout(const wxString& title, mpWindow* plotWindow);
 
-    // A fresh A4 setting for every print or preview, turned the way the plot is (a plot wider
-    // than high fills a landscape page); everything else at the toolkit's defaults.
-    static wxPrintDialogData PageSettings(const mpWindow& plot);
+    // A fresh A4 setting for every print or preview; everything else, portrait included, at the
+    // toolkit's defaults.
+    static wxPrintDialogData PageSettings();
     // The plot's preview in a frame of its own over parent; false when it cannot be made.
     static bool ShowPreview(wxWindow* parent, mpWindow* plot);
     // Prints the plot after the print dialog; false on a printer error (a cancel is no error).
@@ -38,6 +31,7 @@ class MyPrintout : public wxPrintout {
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
 
   private:
+    static void FitPreview(wxPreviewFrame& frame, wxPrintPreview& preview, wxWindow* parent);
     // In the context's pixels, pw x ph being its size.
     wxRect UsableArea(int pw, int ph) const;
 

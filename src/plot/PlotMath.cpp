@@ -39,7 +39,9 @@ Ticks Ticks::Compute(double scale, double centre, double halfExtent) {
 std::string TimeLabel(double seconds) {
     // Clamp before the conversion; any whole number of days is the same clock time.
     const double limited = std::clamp(std::isnan(seconds) ? 0.0 : seconds, -1e15, 1e15);
-    return ClockText(static_cast<int64_t>(limited));
+    const auto whole = static_cast<int64_t>(limited);
+    // Before the start is no time of the day before: it counts back from the start.
+    return whole < 0 ? "-" + ClockText(-whole) : ClockText(whole);
 }
 
 static std::string Format(const char* fmt, double v) {

@@ -37,7 +37,8 @@ struct Ticks {
     static Ticks Compute(double scale, double centre, double halfExtent);
 };
 
-// Clock time of whole seconds after midnight of a UTC day: "%H:%M:%S", or "%M:%S" in hour 0.
+// Clock time of whole seconds after midnight of a UTC day: "%H:%M:%S", or "%M:%S" in hour 0;
+// a time before 0 is the same text of its distance from 0 after a minus sign.
 std::string TimeLabel(double seconds);
 // Left-axis label: "%.1f" below dig 1, "%.f" otherwise.
 std::string ValueLabel(double value, int dig);

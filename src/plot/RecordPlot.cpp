@@ -62,8 +62,6 @@ void RecordPlot::PlotCurrent() {
     }
     ViewChanged();
     UpdateSpanReadout();
-    // The cursor stays on its time: new samples or another record are measured there.
-    if (m_measureFlow || m_measurePressure) m_plot->Measure();
 }
 
 void RecordPlot::ViewChanged() {
@@ -73,6 +71,9 @@ void RecordPlot::ViewChanged() {
     m_listener.OnPlotUnits(UnitLabelsFor(units.flowUnit, units.pressureUnit, m_style.m_flowShown,
                                          m_style.m_volumeShown));
     Rebuild(true);
+    // The cursor stays on its time: new samples, another record or another view's curves are
+    // measured there, so no readout keeps a value of a curve no longer shown.
+    if (m_measureFlow || m_measurePressure) m_plot->Measure();
 }
 
 void RecordPlot::Rebuild(bool fit) {

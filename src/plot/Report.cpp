@@ -95,22 +95,43 @@ int DrawBlock(wxDC& dc, const TextBlock& block, int x, int y) {
     return y;
 }
 
-// Labels in bold, values beside them; returns the height.
-int DrawItems(wxDC& dc, const std::vector<ReportItem>& items, int x, int y, int lineHeight) {
-    const wxFont bold = Font(10, true), plain = Font(10);
-    int labelWidth = 0;
-    dc.SetFont(bold);
-    for (const ReportItem& item : items)
-        labelWidth = std::max(labelWidth, dc.GetTextExtent(Wx(item.label + ":")).GetWidth());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const int row = y + static_cast<int>(i) * lineHeight;
-        dc.SetFont(bold);
-        dc.DrawText(Wx(items[i].label + ":"), x, row);
-        dc.SetFont(plain);
-        dc.DrawText(Wx(items[i].value), x + labelWidth + 10, row);
+// Labels in bold, values beside them, each value wrapped into what the column leaves it.
+class ItemColumn {
+  public:
+    ItemColumn(wxDC& dc, const std::vector<ReportItem>& items, int width) : m_items(items) {
+        dc.SetFont(Font(10, true));
+        for (const ReportItem& item : items)
+            m_labelWidth =
+                std::max(m_labelWidth, dc.GetTextExtent(Wx(item.label + ":")).GetWidth());
+        dc.SetFont(Font(10));
+        const int room = std::max(width - m_labelWidth - kValueGap, 1);
+        for (const ReportItem& item : items)
+            m_values.push_back(WrapText(item.value, room, MeasureOn(dc)));
     }
-    return static_cast<int>(items.size()) * lineHeight;
-}
+    std::size_t Lines() const {
+        std::size_t lines = 0;
+        for (const std::vector<std::string>& value : m_values)
+            lines += value.size();
+        return lines;
+    }
+    void Draw(wxDC& dc, int x, int y, int lineHeight) const {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            dc.SetFont(Font(10, true));
+            dc.DrawText(Wx(m_items[i].label + ":"), x, y);
+            dc.SetFont(Font(10));
+            for (const std::string& line : m_values[i]) {
+                dc.DrawText(Wx(line), x + m_labelWidth + kValueGap, y);
+                y += lineHeight;
+            }
+        }
+    }
+
+  private:
+    static constexpr int kValueGap = 10;
+    const std::vector<ReportItem>& m_items;
+    int m_labelWidth = 0;
+    std::vector<std::vector<std::string>> m_values;
+};
 
 // A graphics context made from a cairo context does not know its size, and a DC on it then
 // clips everything away once a clipping region is removed. A page knows its size.
@@ -164,8 +185,10 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     std::vector<ReportItem> statistics = ReportStatistics(record);
     for (ReportItem& item : WaterUseItems(record, style.waterUse))
         statistics.push_back(std::move(item));
+    const ItemColumn detailColumn(dc, details, width / 2 - kGap);
+    const ItemColumn statisticColumn(dc, statistics, width - width / 2);
     const int tableHeight =
-        static_cast<int>(std::max(details.size(), statistics.size())) * lineHeight;
+        static_cast<int>(std::max(detailColumn.Lines(), statisticColumn.Lines())) * lineHeight;
     dc.SetFont(Font(8));
     const int footerHeight = dc.GetCharHeight();
     const int footerTop = bottom - footerHeight;
@@ -184,8 +207,8 @@ void DrawReportPage(wxDC& dc, const Storage& record, const std::string& fileName
     PagePlot(record, style).Draw(dc, plotArea);
     dc.SetUserScale(kPixelsToPoints, kPixelsToPoints);
 
-    DrawItems(dc, details, left, tableTop, lineHeight);
-    DrawItems(dc, statistics, left + width / 2, tableTop, lineHeight);
+    detailColumn.Draw(dc, left, tableTop, lineHeight);
+    statisticColumn.Draw(dc, left + width / 2, tableTop, lineHeight);
 
     DrawFooter(dc, fileName, page, pages);
 }

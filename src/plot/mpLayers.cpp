@@ -433,7 +433,8 @@ void mpScaleX::Plot(wxDC& dc, mpCanvas& w) {
         const wxString label = Wx(plotmath::TimeLabel(n));
         wxCoord tx = 0, ty = 0;
         dc.GetTextExtent(label, &tx, &ty);
-        if (p - tx / 2 - last > 64) {
+        // A label the plot's right edge would cut is left out: its tick still shows the time.
+        if (p - tx / 2 - last > 64 && p + tx - tx / 2 <= halfW) {
             dc.DrawText(label, p - tx / 2, near ? orgy - ty - 4 : orgy + 4);
             last = p + tx / 2;
         }

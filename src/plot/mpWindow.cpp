@@ -165,16 +165,6 @@ void mpWindow::ZoomOut() {
     Zoom(1 / kZoomFactor);
 }
 
-void mpWindow::ZoomAbout(wxPoint at, bool in) {
-    const wxSize size = GetClientSize();
-    const int dx = at.x - size.GetWidth() / 2, dy = at.y - size.GetHeight() / 2; // from the origin
-    const double factor = in ? kZoomFactor : 1 / kZoomFactor;
-    // The value under the point before and after: posX + dx / scaleX stays.
-    if (m_view.scaleX != 0) m_view.posX += dx / m_view.scaleX - dx / (m_view.scaleX * factor);
-    if (m_view.scaleY != 0) m_view.posY -= dy / m_view.scaleY - dy / (m_view.scaleY * factor);
-    Zoom(factor);
-}
-
 void mpWindow::SetMeasurePrimary(bool on) {
     m_measurePrimary = on;
     SetCursor(on ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
@@ -322,8 +312,12 @@ void mpWindow::ShowPopupMenu(const wxPoint& at) {
 
 void mpWindow::OnMouseWheel(wxMouseEvent& event) {
     const int rotation = event.GetWheelRotation();
+    // About the centre, as the zoom buttons: the cursor keeps its time, the view its middle.
     if (event.ControlDown()) {
-        ZoomAbout(event.GetPosition(), rotation > 0);
+        if (rotation > 0)
+            ZoomIn();
+        else
+            ZoomOut();
         return;
     }
     if (event.ShiftDown()) {

@@ -41,8 +41,6 @@ class mpWindow : public wxScrolledWindow, public mpCanvas {
     void Fit();
     void ZoomIn();
     void ZoomOut();
-    // Zooms keeping the values under a client point where they are (the mouse wheel's zoom).
-    void ZoomAbout(wxPoint at, bool in);
 
     void SetMeasurePrimary(bool on);
     void SetMeasureSecondary(bool on);

@@ -39,6 +39,8 @@ mkfifo pipe
 } > flow.kvo
 printf '[end-use-rules]\r\nversion=1\r\n[rule]\r\ncategory=bath\r\n' > rules.ini
 printf '[end-use-rules]\r\nversion=1\r\n[rule]\r\ncategory=sink\r\n' > badrules.ini
+# Rules whose unknown category would drive the terminal.
+printf '[end-use-rules]\r\nversion=1\r\n[rule]\r\ncategory=\033]0;owned\007\r\n' > evilrules.ini
 mkdir locked
 chmod 555 locked
 locked=locked
@@ -102,6 +104,12 @@ env -u DISPLAY "$dls" --summary long.kvo > stdout
 if grep -q $'\033' stdout || ! grep -qF 'Red \x1B[31mtitle\x1B]0;owned\x07' stdout; then
     echo "FAIL control characters of a title reach the terminal"; failures=$((failures + 1))
 fi
+# So do the texts of a rules file.
+env -u DISPLAY "$dls" --end-uses job.kvo --rules evilrules.ini > stdout 2> stderr
+if grep -q $'\033' stderr || ! grep -qF '\x1B]0;owned\x07' stderr; then
+    echo "FAIL control characters of a rules file reach the terminal"
+    failures=$((failures + 1))
+fi
 # Output that cannot be written is a failure with a message.
 if [ -w /dev/full ]; then
     for args in "--summary job.kvo" --version --help; do
@@ -131,6 +139,7 @@ check 0 '^flow_at_residual=83\.' ''                        ''       ''  -- --sup
 check 1 ''                   'no record 3'                 ''       ''  -- --supply-curve flow.kvo --record 3
 check 1 ''                   'record number'               ''       ''  -- --supply-curve flow.kvo --record x
 check 1 ''                   'residual'                    ''       ''  -- --supply-curve flow.kvo --residual -1
+check 1 ''                   'residual'                    ''       ''  -- --supply-curve flow.kvo --residual 1e308
 check 1 ''                   'does not fall'               ''       ''  -- --supply-curve job.kvo
 check 1 ''                   'Cannot open File'            ''       ''  -- --supply-curve missing.kvo
 check 2 ''                   'needs a value'               ''       ''  -- --supply-curve flow.kvo --residual

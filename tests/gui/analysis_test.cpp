@@ -74,31 +74,40 @@ TEST_F(AnalysisTest, StatisticsDialogShowsSelectedRecordTableAndTotals) {
     frame->Model().ToggleFilter(); // selecting showed it unfiltered
 
     const wxString csv = In("stats.csv");
-    wxTEST_DIALOG(SendMenu(frame, ID_EVENT_STATISTICS), ExpectStatistics([&](StatisticsDialog& d) {
-                      const std::vector<wxStaticText*>& values = d.SelectedValues();
-                      ASSERT_EQ(values.size(), std::size(kAllStatistics));
-                      EXPECT_EQ(values[0]->GetLabel(), "120.0 s");
-                      EXPECT_EQ(values[2]->GetLabel(), "6.00 G");
-                      EXPECT_EQ(values[5]->GetLabel(), "3.00 G/min");
-                      EXPECT_NE(d.NotesText().Find("measured samples"), wxNOT_FOUND);
+    wxTEST_DIALOG(
+        SendMenu(frame, ID_EVENT_STATISTICS), ExpectStatistics([&](StatisticsDialog& d) {
+            const std::vector<wxStaticText*>& values = d.SelectedValues();
+            ASSERT_EQ(values.size(), std::size(kAllStatistics));
+            EXPECT_EQ(values[0]->GetLabel(), "120.0 s");
+            EXPECT_EQ(values[2]->GetLabel(), "6.00 G");
+            EXPECT_EQ(values[5]->GetLabel(), "3.00 G/min");
+            EXPECT_NE(d.NotesText().Find("measured samples"), wxNOT_FOUND);
 
-                      wxListView* table = d.Table();
-                      ASSERT_EQ(table->GetItemCount(), 3);
-                      EXPECT_EQ(table->GetItemText(2, 4), "-"); // the empty record's volume
-                      EXPECT_EQ(table->GetItemText(2, 3), "0");
-                      // Litres and gallons: the total is in litres.
-                      EXPECT_EQ(d.TotalsText(), "Totals: 3 events, 34.71 L, 180.0 s");
+            wxListView* table = d.Table();
+            ASSERT_EQ(table->GetItemCount(), 3);
+            // Every heading whole ("Time of peak flow", not "Time of peak flo...").
+            for (int c = 0; c < table->GetColumnCount(); ++c) {
+                wxListItem column;
+                column.SetMask(wxLIST_MASK_TEXT);
+                table->GetColumn(c, column);
+                EXPECT_GE(table->GetColumnWidth(c), table->GetTextExtent(column.GetText()).x + 16)
+                    << column.GetText();
+            }
+            EXPECT_EQ(table->GetItemText(2, 4), "-"); // the empty record's volume
+            EXPECT_EQ(table->GetItemText(2, 3), "0");
+            // Litres and gallons: the total is in litres.
+            EXPECT_EQ(d.TotalsText(), "Totals: 3 events, 34.71 L, 180.0 s");
 
-                      d.SortByColumn(4); // volume, ascending; no value last
-                      EXPECT_EQ(table->GetItemText(0, 0), "Garden");
-                      EXPECT_EQ(table->GetItemText(1, 0), "Shower");
-                      EXPECT_EQ(table->GetItemText(2, 4), "-");
-                      d.SortByColumn(4);
-                      EXPECT_EQ(table->GetItemText(0, 0), "Shower");
+            d.SortByColumn(4); // volume, ascending; no value last
+            EXPECT_EQ(table->GetItemText(0, 0), "Garden");
+            EXPECT_EQ(table->GetItemText(1, 0), "Shower");
+            EXPECT_EQ(table->GetItemText(2, 4), "-");
+            d.SortByColumn(4);
+            EXPECT_EQ(table->GetItemText(0, 0), "Shower");
 
-                      wxString error;
-                      EXPECT_TRUE(d.ExportTo(csv, &error)) << error;
-                  }));
+            wxString error;
+            EXPECT_TRUE(d.ExportTo(csv, &error)) << error;
+        }));
     const std::string text = ReadFile(csv);
     EXPECT_EQ(text.rfind("\xEF\xBB\xBFTitle,Start,", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);

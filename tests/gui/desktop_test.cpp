@@ -2,7 +2,11 @@
 // and the user guide.
 #include "GuiTest.h"
 
+#include <wx/html/htmlwin.h>
+
+#include <wx/dnd.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/stdpaths.h>
 
@@ -10,6 +14,9 @@
 
 #include "SimMeter.h"
 #include "app/Desktop.h"
+#include "app/Config.h"
+#include "data/WorkspaceFile.h"
+#include "app/WxText.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "app/StatisticsDialog.h"
@@ -98,6 +105,77 @@ TEST_F(DesktopTest, TheStatusBarSaysWhatFinishedAndNothingAfterAFailure) {
     sim::Bus::Instance().Unplug(0);
     wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
     EXPECT_EQ(Status(), "");
+}
+
+// A message stands while it holds: another workspace opened clears "Saved site1.kvo". The left
+// field shows the compare prompt whole.
+TEST_F(DesktopTest, StatusMessagesShowWholeAndGoWhenTheyNoLongerHold) {
+    DialogOpensIn(ID_SAVE_WORKSPACE, wxEVT_MENU, In("site1"));
+    EXPECT_EQ(Status(), "Saved site1.kvo");
+    frame->Model().EditTitle(0, "Renamed");
+    EXPECT_EQ(Status(), "Saved site1.kvo") << "the same workspace: it still holds";
+    std::vector<Storage> other(2, frame->Records()[0]);
+    frame->ReplaceRecords(std::move(other), true, In("site2.kvo").utf8_string());
+    EXPECT_EQ(Status(), "");
+
+    frame->Model().SetCurrent(0);
+    frame->Plot().BeginChoice();
+    wxStatusBar* bar = frame->GetStatusBar();
+    ASSERT_TRUE(Status().StartsWith("Choose another record"));
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_GE(field.width, bar->GetTextExtent(Status()).x) << "frame " << frame->GetSize().x;
+    frame->Plot().EndChoice();
+}
+
+// A workspace dropped on the window opens as File > Open opens it: unsaved records first.
+TEST_F(DesktopTest, ADroppedWorkspaceOpensAfterTheQuestionAboutUnsavedRecords) {
+    ASSERT_TRUE(WriteWorkspaceFile(ToPath(In("site2.kvo")), {frame->Records()[0]}, nullptr));
+    auto* drop = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_TRUE(drop);
+    wxArrayString files;
+    files.Add(In("notes.txt"));
+    EXPECT_FALSE(drop->OnDropFiles(0, 0, files)) << "no workspace among them";
+    files.Add(In("site2.kvo"));
+    ASSERT_TRUE(drop->OnDropFiles(0, 0, files));
+    wxTEST_DIALOG(wxTheApp->ProcessPendingEvents(), ExpectMessage(wxID_CANCEL));
+    EXPECT_EQ(frame->Model().FileName(), "") << "cancelled: the unsaved records stay";
+    ASSERT_TRUE(drop->OnDropFiles(0, 0, files));
+    wxTEST_DIALOG(wxTheApp->ProcessPendingEvents(), ExpectMessage(wxID_NO)); // discard them
+    EXPECT_EQ(FromPath(frame->Model().FileName()), In("site2.kvo"));
+    EXPECT_EQ(frame->GetTitle(), "site2.kvo");
+}
+
+// The last workspaces under File > "Recent Workspaces", and the last folder the dialogs used,
+// both kept across a restart.
+TEST_F(DesktopTest, RecentWorkspacesAndTheLastFolderOutliveTheWindow) {
+    const wxString jobs = Folder("jobs");
+    const wxString exports = Folder("exports");
+    DialogOpensIn(ID_SAVE_WORKSPACE, wxEVT_MENU, jobs + "/site1");
+    DialogOpensIn(ID_SAVE_WORKSPACE_AS, wxEVT_MENU, jobs + "/site2");
+    DialogOpensIn(ID_EXPORT_CSV, wxEVT_MENU, exports + "/run.csv");
+    const auto recentLabels = [this] {
+        wxMenu* file = frame->GetMenuBar()->GetMenu(0);
+        wxMenuItem* last = file->FindItemByPosition(file->GetMenuItemCount() - 1);
+        EXPECT_EQ(last->GetItemLabelText(), "Recent Workspaces") << "after the File menu's items";
+        std::vector<wxString> labels;
+        if (!last->IsSubMenu()) return labels;
+        for (wxMenuItem* item : last->GetSubMenu()->GetMenuItems()) {
+            labels.push_back(item->GetItemLabelText());
+            EXPECT_EQ(item->GetAccel(), nullptr);
+        }
+        return labels;
+    };
+    EXPECT_EQ(recentLabels(), (std::vector<wxString>{"site2.kvo", "site1.kvo"}));
+
+    DestroyFrame();
+    frame = new MainFrame("Untitled", wxDefaultPosition, wxSize(440, 440));
+    frame->Show();
+    EXPECT_EQ(recentLabels(), (std::vector<wxString>{"site2.kvo", "site1.kvo"}));
+    EXPECT_EQ(DialogOpensIn(ID_CAPTURE, wxEVT_BUTTON), exports);
+    SendMenu(frame, ID_RECENT_FIRST + 1);
+    EXPECT_EQ(FromPath(frame->Model().FileName()), jobs + "/site1.kvo");
+    EXPECT_EQ(recentLabels(), (std::vector<wxString>{"site1.kvo", "site2.kvo"}));
 }
 
 TEST_F(DesktopTest, EverySaveAsksAboutTheCompletedNameAndNoExportWritesOverTheWorkspace) {
@@ -221,6 +299,23 @@ TEST(DesktopGuide, TheBuildTreeHasTheGuideAsHtml) {
     EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(html.find("<h1"), std::string::npos);
     EXPECT_NE(html.find("href=\"workspace-format.html\""), std::string::npos);
+}
+
+// Without a browser (the opener fails) the guide opens in the program's own window.
+TEST_F(FrameTest, WithoutABrowserTheGuideOpensInTheProgramsWindow) {
+    const wxString guide = UserGuideFile();
+    ASSERT_FALSE(guide.empty());
+    EXPECT_EQ(GuideOpenerFinished(frame, guide, 0), nullptr) << "a browser has it";
+    wxFrame* own = GuideOpenerFinished(frame, guide, 3);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->GetName(), kGuideWindowName);
+    EXPECT_TRUE(own->IsShown());
+    wxHtmlWindow* html = nullptr;
+    for (wxWindow* child : own->GetChildren())
+        if (auto* h = dynamic_cast<wxHtmlWindow*>(child)) html = h;
+    ASSERT_TRUE(html);
+    EXPECT_NE(html->ToText().Find("Where things are kept"), wxNOT_FOUND);
+    own->Destroy();
 }
 
 } // namespace

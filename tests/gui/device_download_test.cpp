@@ -123,7 +123,7 @@ TEST_F(DownloadTest, AnUnplugAtAnyRequestLeavesTheRecordsAlone) {
         SendCommand(frame, ID_UPLOAD_ALL);
         EXPECT_EQ(frame->Records().size(), 1u) << cut;
         ASSERT_EQ(testlog::Errors().size(), 1u) << cut;
-        EXPECT_EQ(testlog::Errors()[0], "USB Connection Failed") << cut;
+        EXPECT_EQ(testlog::Errors()[0], kUsbFailedText) << cut;
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(DownloadTest, ClearMemoryAsksAndReportsAnUnpluggedMeter) {
     sim::Bus::Instance().Unplug(0);
     wxTEST_DIALOG(SendCommand(frame, ID_CLEAR_MEMORY), ExpectMessage(wxID_OK));
     ASSERT_EQ(testlog::Errors().size(), 1u);
-    EXPECT_EQ(testlog::Errors()[0], "USB Connection Failed");
+    EXPECT_EQ(testlog::Errors()[0], kUsbFailedText);
 }
 
 TEST_F(DownloadTest, TheStatusLineFollowsEachPoll) {

@@ -182,6 +182,7 @@ void FrameTest::DestroyFrame() {
 void FrameTest::TearDown() {
     DestroyFrame();
     wxRemoveFile(configPath);
+    if (wxFileExists(RecentWorkspacesPath())) wxRemoveFile(RecentWorkspacesPath());
     if (wxDirExists(configPath + ".journals"))
         wxFileName::Rmdir(configPath + ".journals", wxPATH_RMDIR_RECURSIVE);
     OverrideLiveJournalFolder("");

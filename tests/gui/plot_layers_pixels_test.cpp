@@ -281,6 +281,30 @@ TEST_F(PlotPixels, TimeLabelsInBothFormats) {
     EXPECT_FALSE(IsWhite(img, 5, 150 + orgy)) << "axis line";
 }
 
+// Zoomed onto the record's start: the tick before it counts back, it is no time of the day
+// before; and a label that would run past the plot's right edge is left out, not cut.
+TEST_F(PlotPixels, TimeLabelsBeforeTheStartAndAtTheEdge) {
+    mpScaleX axis("", mpALIGN_PROGRAM, true, false);
+    plot->AddLayer(&axis);
+    const int orgy = 150 - 35;
+    wxMemoryDC measure;
+    measure.SetFont(axis.GetFont());
+    plot->SetView({1.28, 0, 1, 0, 1, 0}); // ticks at -100, 0 and 100 s
+    wxImage img = Render();
+    const int tx = measure.GetTextExtent("-01:40").x;
+    ExpectText(img, axis.GetFont(), "-01:40", wxPoint(200 - 128 - tx / 2, 150 + orgy + 4));
+
+    plot->SetView({1.28, 3700 - 195 / 1.28, 1, 0, 1, 0}); // the 3700 s tick 5 px from the edge
+    img = Render();
+    const wxSize last = measure.GetTextExtent("01:01:40");
+    int ink = 0;
+    for (int x = 200 + 195 - last.x / 2; x < 400; ++x)
+        for (int y = 150 + orgy + 5; y < 150 + orgy + 4 + last.y; ++y)
+            ink += !IsWhite(img, x, y);
+    EXPECT_EQ(ink, 0) << "a cut label at the right edge";
+    EXPECT_FALSE(IsWhite(img, 200 + 195, 150 + orgy + 2)) << "its tick mark stays";
+}
+
 TEST_F(PlotPixels, LeftAxisLabelFormatsFollowTheDecade) {
     mpScaleY axis("Flow (l/min)", mpALIGN_PROGRAM, true, false);
     plot->AddLayer(&axis);

@@ -177,16 +177,17 @@ TEST_F(PlotWindow, WheelZoomsOrPans) {
     wxMouseEvent zoomOut = Wheel(-120, true, false);
     Send(zoomOut);
     EXPECT_DOUBLE_EQ(plot->GetScaleX(), 2);
-    // The zoom keeps the time and value under the mouse where they are.
-    const wxSize size = plot->GetClientSize();
-    auto valueY = [&](int y) { return plot->GetPosY() + (size.y / 2 - y) / plot->GetScaleY(); };
-    const double x = plot->XValueAt(100), y = valueY(50);
+    // Wherever the pointer is, the zoom keeps the centre where it is, as the buttons do, and
+    // the measuring cursor on its time.
+    plot->SetCursorValue(12.5);
     wxMouseEvent atMouse = Wheel(120, true, false);
     atMouse.SetPosition(wxPoint(100, 50));
     Send(atMouse);
     EXPECT_DOUBLE_EQ(plot->GetScaleX(), 2.2);
-    EXPECT_NEAR(plot->XValueAt(100), x, 1e-9);
-    EXPECT_NEAR(valueY(50), y, 1e-9);
+    EXPECT_DOUBLE_EQ(plot->GetScaleY(), 4.4);
+    EXPECT_DOUBLE_EQ(plot->GetPosX(), 10);
+    EXPECT_DOUBLE_EQ(plot->GetPosY(), 20);
+    EXPECT_DOUBLE_EQ(plot->CursorValue(), 12.5);
     plot->SetView({2, 10, 4, 20, 8, 30});
 
     wxMouseEvent sideways = Wheel(120, false, true);

@@ -427,6 +427,75 @@ TEST_F(PlotViewTest, MeasureFByViewWritesReadoutsAndRecordTexts) {
     }
 }
 
+// A view switched while a measuring mode is on measures again at the cursor's time: the
+// readouts follow the new curve and its cursor is drawn, with no click needed.
+TEST_F(PlotViewTest, AViewSwitchMeasuresAgainAtTheCursor) {
+    struct View {
+        bool flow, volume, pressure;
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        View before, after;
+        wxString flowReadout, pressureReadout;
+        int marked; // index into Series(): flow, volume, pressure, right-scale pressure
+    };
+    const Case cases[] = {
+        {"F: flow to volume",
+         ID_MEASURE_FLOW,
+         {true, false, false},
+         {false, true, false},
+         "1",
+         "0.0",
+         1},
+        {"F: volume to flow",
+         ID_MEASURE_FLOW,
+         {false, true, false},
+         {true, false, false},
+         "42",
+         "0.0",
+         0},
+        {"F: flow to pressure alone",
+         ID_MEASURE_FLOW,
+         {true, false, false},
+         {false, false, true},
+         "42",
+         "4.44",
+         2},
+        {"P: pressure on beside flow",
+         ID_MEASURE_PRESSURE,
+         {true, false, false},
+         {true, false, true},
+         "0",
+         "4.44",
+         3},
+        {"P: flow to volume, pressure on",
+         ID_MEASURE_PRESSURE,
+         {true, false, true},
+         {false, true, true},
+         "0",
+         "4.44",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PlotOneRecord();
+        SetView(c.before.flow, c.before.volume, c.before.pressure);
+        SendCommand(frame, c.mode);
+        MeasureAt(4);
+        SetView(c.after.flow, c.after.volume, c.after.pressure);
+        EXPECT_EQ(frame->m_flowDisplay->GetValue(), c.flowReadout);
+        EXPECT_EQ(frame->m_pressureDisplay->GetValue(), c.pressureReadout);
+        if (c.mode == ID_MEASURE_FLOW) { // the pressure's own reading leaves the clock
+            EXPECT_EQ(frame->m_clock->GetValue(), "00:00:04");
+        }
+        EXPECT_TRUE(Series()[static_cast<std::size_t>(c.marked)]->IsMarkerValid())
+            << "no cursor on the curve now shown";
+    }
+}
+
 TEST_F(PlotViewTest, ZoomKeepsTheCursorOnItsSampleAndHidesItOutOfView) {
     PlotOneRecord();
     SendCommand(frame, ID_MEASURE_FLOW);

@@ -10,6 +10,7 @@
 
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/filename.h>
 #include <wx/print.h>
@@ -79,33 +80,62 @@ class PrintTest : public FolderFrameTest {
     }
 };
 
-TEST_F(PrintTest, ThePlotFillsTheUsableAreaUnderTheHeader) {
-    ShowRecord(wxSize(600, 300)); // twice as wide as high
-    const int mm10 = 38;          // 10 mm at 96 pixels per inch
-    // No printer margins (a file), and a printer whose own margins are wider at the top.
-    const struct {
-        wxRect paper;
-        int left, top, right, bottom;
-    } cases[] = {{wxRect(0, 0, 800, 1131), mm10, mm10, 800 - mm10, 1131 - mm10},
-                 {wxRect(-30, -60, 860, 1251), mm10 - 30, 0, 800 - (mm10 - 30), 1131}};
-    for (const auto& c : cases) {
-        const wxImage page = PrintPage(c.paper);
-        const Ink header = InkOf(page, wxRect(0, 0, 400, c.top + 40));
-        EXPECT_GE(header.left, c.left + 10);
-        EXPECT_LE(header.left, c.left + 14);
-        EXPECT_GE(header.top, c.top + 10);
+// A fresh portrait A4 page: the header line, then the plot in the window's proportions across
+// the usable width, or as high as the page allows for a tall window; no ink within 10 mm of
+// the paper's edges or past a printer's own margins.
+TEST_F(PrintTest, ThePlotKeepsTheWindowsProportionsUnderTheHeader) {
+    const wxPrintData settings = MyPrintout::PageSettings().GetPrintData();
+    EXPECT_EQ(settings.GetOrientation(), wxPORTRAIT);
+    EXPECT_EQ(settings.GetPaperId(), wxPAPER_A4);
 
-        // The plot below the header: the whole usable width, down to the usable area's foot
-        // rather than a band in the middle of the page.
-        const Ink plot = InkOf(page, wxRect(0, c.top + 60, 800, 1131 - c.top - 60));
+    const int mm10 = 38; // 10 mm at 96 pixels per inch
+    const wxRect page(0, 0, 800, 1131);
+    const wxRect usable(mm10, mm10, 800 - 2 * mm10, 1131 - 2 * mm10);
+    const struct {
+        const char* name;
+        wxSize plot;
+        wxRect paper, usable;
+        bool fullWidth;
+    } cases[] = {
+        {"wide", {600, 300}, page, usable, true},
+        {"tall", {300, 900}, page, usable, false},
+        // A printer whose own margins are wider at the top.
+        {"printer margins",
+         {600, 300},
+         {-30, -60, 860, 1251},
+         {mm10 - 30, 0, 800 - 2 * (mm10 - 30), 1131},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ShowRecord(c.plot);
+        const wxImage image = PrintPage(c.paper);
+        const Ink header = InkOf(image, wxRect(0, 0, 400, c.usable.y + 30));
+        EXPECT_GE(header.left, c.usable.x + 10);
+        EXPECT_LE(header.left, c.usable.x + 14);
+        EXPECT_GE(header.top, c.usable.y + 10);
+
+        const Ink all = InkOf(image, page);
+        EXPECT_GE(all.left, c.usable.x - 1); // the centring rounds
+        EXPECT_LE(all.right, c.usable.GetRight() + 1);
+        EXPECT_GE(all.top, c.usable.y);
+        EXPECT_LE(all.bottom, c.usable.GetBottom());
+
+        const Ink plot = InkOf(image, wxRect(0, header.bottom + 1, 800, 1130 - header.bottom));
         ASSERT_GE(plot.left, 0);
-        EXPECT_GE(plot.left, c.left - 1); // the centring rounds
-        EXPECT_LT(plot.left, c.left + 25);
-        EXPECT_LE(plot.right, c.right);
-        EXPECT_GT(plot.right, c.right - 25);
-        EXPECT_LT(plot.top, c.top + 100);
-        EXPECT_LE(plot.bottom, c.bottom);
-        EXPECT_GT(plot.bottom, c.bottom - 40);
+        const double inkRatio = double(plot.right - plot.left) / (plot.bottom - plot.top);
+        const double windowRatio = double(c.plot.x) / (c.plot.y - 10); // a few pixels unused
+        EXPECT_NEAR(inkRatio, windowRatio, windowRatio * 0.08) << "not stretched";
+        const int middle = (plot.left + plot.right) / 2;
+        EXPECT_NEAR(middle, c.usable.x + c.usable.width / 2, 15) << "centred";
+        if (c.fullWidth) {
+            EXPECT_LT(plot.left, c.usable.x + 25);
+            EXPECT_GT(plot.right, c.usable.GetRight() - 25);
+        } else {
+            EXPECT_GT(plot.bottom, c.usable.GetBottom() - 40);
+        }
     }
 }
 
@@ -147,9 +177,17 @@ TEST_F(PrintTest, ThePreviewOpensWithoutAPrinter) {
         if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->GetName(), "frame");
-    EXPECT_EQ(preview->GetPosition(), wxPoint(100, 100));
     EXPECT_EQ(preview->GetLabel(), "Print Preview");
     EXPECT_TRUE(testlog::Errors().empty());
+    // On the screen, with the whole page in view: nothing to scroll to, no strip of buttons.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(preview->GetRect())) << preview->GetRect().GetSize().y;
+    EXPECT_EQ(preview->GetPosition().x, 100);
+    wxPreviewCanvas* canvas = preview->GetControlBar()->GetPrintPreview()->GetCanvas();
+    const wxSize shown = canvas->GetClientSize(), page = canvas->GetVirtualSize();
+    EXPECT_GE(shown.x, page.x);
+    EXPECT_GE(shown.y, page.y);
+    EXPECT_GT(shown.y, 400);
     preview->Close(true); // through its close handler, which lets the main window go again
     wxTheApp->ProcessIdle();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -59,7 +60,7 @@ class ReportTest : public FolderFrameTest {
 };
 
 TEST_F(ReportTest, NewItemsComeLastInTheirMenus) {
-    EXPECT_TRUE(Labels(0).EndsWith("E&xit|Export Report (PDF)...|")) << Labels(0);
+    EXPECT_TRUE(Labels(0).EndsWith("E&xit|Export Report (PDF)...|Recent Workspaces|")) << Labels(0);
     // Other additions share the Data menu; the older items all come first.
     const wxString data = Labels(2);
     const int filter = data.Find("Filter Settings|"),
@@ -108,6 +109,57 @@ TEST_F(ReportTest, TheSelectedRecordsReportReadsBackThroughPoppler) {
             }
     EXPECT_GT(blue, 100);
     EXPECT_GT(maxX - minX, page.GetWidth() / 2);
+}
+
+// Every word poppler finds on the pages, with its box in points.
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+std::vector<Word> Words(const std::string& bbox, double& pageWidth, double& pageHeight) {
+    std::vector<Word> words;
+    const auto number = [&bbox](size_t from, const char* key) {
+        const size_t at = bbox.find(key, from);
+        return at == std::string::npos ? 0.0 : std::atof(bbox.c_str() + at + std::strlen(key));
+    };
+    pageWidth = number(0, "<page width=\"");
+    pageHeight = number(0, "height=\"");
+    for (size_t at = 0; (at = bbox.find("<word ", at)) != std::string::npos; ++at) {
+        const size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
+        words.push_back({number(at, "xMin=\""), number(at, "yMin=\""), number(at, "xMax=\""),
+                         number(at, "yMax=\""), bbox.substr(open + 1, close - open - 1)});
+    }
+    return words;
+}
+
+// A night-long flow: a leak line and a supply curve it cannot give, both long values. Every
+// text on the page lies inside the page's 15 mm margins, the long ones wrapped.
+TEST_F(ReportTest, EveryTextStaysInsideThePage) {
+    Storage night("13/05/2009 0:00:00", 60000, 1, false);
+    night.SetTitle("Night");
+    night.SetPressureUnit('b');
+    for (int i = 1; i <= 120; ++i)
+        night.AddSample(float(60 * i), 2, 3, 2.0f * i);
+    frame->Model().Append(night);
+    frame->Model().MarkSaved(In("night.kvo").utf8_string());
+    Click(0);
+    wxTEST_DIALOG(SendMenu(frame, ID_EXPORT_REPORT), ExpectFileDialog(In("night.pdf")));
+    const wxString pdf = In("night.pdf");
+    ASSERT_TRUE(wxFileExists(pdf));
+    double width = 0, height = 0;
+    const std::vector<Word> words = Words(Output("pdftotext -bbox '" + pdf + "' -"), width, height);
+    ASSERT_NEAR(width, 841.89, 0.1);
+    std::string all;
+    for (const Word& w : words) {
+        all += w.text + " ";
+        const double margin = 15 / 25.4 * 72 - 0.5;
+        EXPECT_GE(w.xMin, margin) << w.text;
+        EXPECT_LE(w.xMax, width - margin) << w.text;
+        EXPECT_GE(w.yMin, margin) << w.text;
+        EXPECT_LE(w.yMax, height - margin) << w.text;
+    }
+    for (const char* expected : {"Flow never stopped", "possible leak", "supply curve needs"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
 }
 
 TEST_F(ReportTest, AllRecordsMakeOnePageEach) {

@@ -16,6 +16,7 @@
 #include "SimMeter.h"
 #include "app/Config.h"
 #include "app/SettingsDialog.h"
+#include "device/DownloadFlow.h"
 #include "images/Images.h"
 
 // Answers any dialog with an id, leaving its controls as they are.
@@ -354,6 +355,12 @@ TEST_F(SettingsDialogTest, DelaysSayWhatTheMeterWillUse) {
         if (c.tenths == 25) dialog->m_delayOnText->SetValue("2");
         EXPECT_EQ(dialog->m_delayOnNote->GetLabel(), c.onNote);
         EXPECT_EQ(dialog->m_delayOffNote->GetLabel(), c.offNote);
+        // Shown whole: the dialog lays itself out again around the longer line.
+        for (wxStaticText* note : {dialog->m_delayOnNote, dialog->m_delayOffNote}) {
+            EXPECT_GE(note->GetSize().x, note->GetTextExtent(note->GetLabel()).x);
+            EXPECT_LE(note->GetRect().GetRight(), note->GetParent()->GetClientSize().x)
+                << note->GetLabel();
+        }
         sim::Bus::Instance().ClearPackets();
         dialog->WriteToMeter();
         std::vector<uint16_t> delays;
@@ -361,6 +368,53 @@ TEST_F(SettingsDialogTest, DelaysSayWhatTheMeterWillUse) {
             if (p.request == 30 || p.request == 31) delays.push_back(p.index);
         EXPECT_EQ(delays, (std::vector<uint16_t>{c.onSamples, c.offSamples})) << c.tenths;
         EXPECT_EQ(dialog->m_delayOnNote->GetLabel(), c.onNote) << "after the write";
+    }
+}
+
+// Recordings carry no period of their own: a new period over held ones is asked about first.
+// "Download first" reads them at the old period before the new one is written.
+TEST_F(SettingsDialogTest, ANewPeriodOverHeldRecordingsOffersTheDownloadFirst) {
+    const struct {
+        int answer;
+        bool downloads;
+        uint16_t reloadAfter;
+    } cases[] = {
+        {wxID_CANCEL, false, 0xF000}, // nothing written
+        {wxID_NO, false, 0xE000},     // "Change anyway"
+        {wxID_YES, true, 0xE000},     // "Download first"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        sim::Bus::Instance().Reset();
+        sim::Bus::Instance().SetTimeSource([] { return 1.7e9; });
+        sim::Meter& meter = AddMeter(); // 1.0 s
+        sim::Recording tap;
+        tap.samples.assign(120, {100, 300});
+        meter.SetRecordings({tap, tap, tap});
+        std::vector<Storage> downloaded;
+        link = std::make_unique<VornUSB>();
+        auto download = [&] {
+            DownloadCallbacks cb;
+            cb.takeRecords = [&downloaded](std::vector<Storage> r) { downloaded = std::move(r); };
+            RunDownload(*link, cb);
+            return true;
+        };
+        delete dialog;
+        wxTEST_DIALOG(dialog = new SettingsDialog(nullptr, *link, download),
+                      ExpectMessage(wxID_OK));
+        dialog->m_rateSlider->SetValue(20);
+        wxCommandEvent moved(wxEVT_SLIDER, SettingsDialog::ID_RATE_SLIDER);
+        dialog->OnRateSlider(moved);
+        wxString question;
+        wxTEST_DIALOG(dialog->WriteToMeter(), ExpectMessage(c.answer, &question));
+        EXPECT_EQ(question, "The meter holds 3 recordings logged at 1.0 s. Changing the period "
+                            "now makes them read at 2.0 s. Download them first?");
+        EXPECT_EQ(meter.Reload(), c.reloadAfter);
+        ASSERT_EQ(downloaded.size(), c.downloads ? 3u : 0u);
+        for (const Storage& r : downloaded)
+            EXPECT_EQ(r.GetSampleInterval(), 1000) << "read at the period they were logged at";
+        // Still in the meter after the change: the next erase offer says how they were read.
+        EXPECT_EQ(dialog->HeldRecordingsNote().empty(), c.answer == wxID_CANCEL);
     }
 }
 
@@ -390,6 +444,42 @@ TEST_F(SettingsDialogTest, PeriodAndClockSteps) {
     Spin(SettingsDialog::ID_SECOND_SPIN, wxEVT_SPIN_DOWN);
     EXPECT_EQ(dialog->m_secondText->GetValue(), "6");
     EXPECT_TRUE(dialog->Edit().timeChanged);
+}
+
+// 1 s to 2 s is one entry, not ten clicks; what the meter cannot hold is not taken.
+TEST_F(SettingsDialogTest, ThePeriodCanBeTyped) {
+    AddMeter();
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    const struct {
+        const char* typed;
+        int tenths;
+    } cases[] = {{"2", 20}, {"2.5", 25}, {" 0,5 ", 5}, {"abc", 5},
+                 {"16", 5}, {"0", 5},    {"15.9", 159}};
+    for (const auto& c : cases) {
+        dialog->m_rateText->SetValue(c.typed);
+        EXPECT_EQ(dialog->Edit().rateTenths, c.tenths) << c.typed;
+        EXPECT_EQ(dialog->m_rateSlider->GetValue(), c.tenths) << c.typed;
+    }
+    dialog->m_rateText->SetValue("2");
+    EXPECT_EQ(dialog->Edit().reload, 0xE000);
+    EXPECT_TRUE(dialog->Edit().settingsChanged);
+}
+
+// The meter's clock runs while the dialog is open, and so does the time it shows.
+TEST_F(SettingsDialogTest, TheClockTicks) {
+    AddMeter(); // 23:59:07 on 05/03/2012
+    wxTEST_DIALOG(Open(), ExpectMessage(wxID_OK));
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    dialog->OnClockTick(tick);
+    EXPECT_EQ(dialog->m_secondText->GetValue(), "8");
+    EXPECT_FALSE(dialog->Edit().timeChanged) << "a running clock is no change to write";
+    dialog->SetClockTo(wxDateTime(31, wxDateTime::Dec, 2025, 23, 59, 59));
+    dialog->OnClockTick(tick);
+    EXPECT_EQ(dialog->m_hourText->GetValue(), "0");
+    EXPECT_EQ(dialog->m_minuteText->GetValue(), "00");
+    EXPECT_EQ(dialog->m_secondText->GetValue(), "0");
+    EXPECT_EQ(dialog->m_datePicker->GetValue().FormatISODate(), "2026-01-01");
 }
 
 TEST_F(SettingsDialogTest, DownloadWritesInOrder) {

@@ -433,4 +433,32 @@ TEST_F(WaterUseTest, EveryViewOfEndUsesAgrees) {
     EXPECT_EQ(Counts(w->Summary()), expected);
 }
 
+// Escape closes the tool windows as it closes a dialog.
+TEST_F(WaterUseTest, EscapeClosesTheToolWindows) {
+    frame->Model().Append(House());
+    Click(0);
+    const auto escape = [](wxWindow* w) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(key);
+    };
+    EndUseWindow* uses = OpenEndUses();
+    ASSERT_TRUE(uses);
+    escape(uses);
+    EXPECT_FALSE(uses->IsShown());
+
+    SendMenu(frame, ID_SUPPLY_CURVE);
+    wxWindow* curve = wxWindow::FindWindowByName(SupplyCurveFrame::kName, frame);
+    ASSERT_TRUE(curve);
+    escape(curve);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(wxWindow::FindWindowByName(SupplyCurveFrame::kName, frame));
+
+    StatisticsDialog statistics(frame, frame->Records(), 0, frame->Saves());
+    statistics.Show();
+    escape(&statistics);
+    EXPECT_FALSE(statistics.IsShown());
+}
+
 } // namespace

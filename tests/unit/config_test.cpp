@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Config.h"
+#include "app/RecentWorkspaces.h"
 
 TEST(Config, ParseAndFormat) {
     struct Case {
@@ -74,5 +75,36 @@ TEST(Config, OnlyARegularFileIsReadAndOnlyItsStart) {
         EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << path;
     }
     ApplyConfig(ConfigValues{});
+    std::filesystem::remove_all(dir);
+}
+
+// The last eight workspaces, newest first, each once, and the last folder, across a restart.
+TEST(Config, RecentWorkspacesAndTheLastFolder) {
+    RecentWorkspaces recent;
+    for (int i = 1; i <= 10; ++i)
+        recent.Used("/jobs/site" + std::to_string(i) + ".kvo");
+    recent.Used("/jobs/site5.kvo"); // again: to the front, not twice
+    recent.Used("/audit/house.kvo");
+    ASSERT_EQ(recent.Files().size(), RecentWorkspaces::kMost);
+    EXPECT_EQ(recent.Files()[0], "/audit/house.kvo");
+    EXPECT_EQ(recent.Files()[1], "/jobs/site5.kvo");
+    EXPECT_EQ(recent.Files()[2], "/jobs/site10.kvo");
+    EXPECT_EQ(recent.Files().back(), "/jobs/site4.kvo");
+    EXPECT_EQ(recent.Folder(), "/audit");
+    recent.UsedFolder("/exports");
+    recent.Forget("/jobs/site9.kvo");
+    EXPECT_EQ(recent.Files().size(), RecentWorkspaces::kMost - 1);
+
+    const std::string dir = testing::TempDir() + "/recent-test";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/dlsv43.recent";
+    ASSERT_TRUE(recent.Save(path));
+    const RecentWorkspaces back = RecentWorkspaces::Load(path);
+    EXPECT_EQ(back.Files(), recent.Files());
+    EXPECT_EQ(back.Folder(), "/exports");
+    // Missing, or lines of no meaning: nothing remembered, nothing in the way.
+    EXPECT_TRUE(RecentWorkspaces::Load(dir + "/missing.txt").Files().empty());
+    const RecentWorkspaces odd = RecentWorkspaces::Parse("junk\nworkspace=\nworkspace=/a.kvo\n");
+    EXPECT_EQ(odd.Files(), std::vector<std::string>{"/a.kvo"});
     std::filesystem::remove_all(dir);
 }

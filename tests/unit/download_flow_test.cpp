@@ -242,7 +242,7 @@ TEST_F(DownloadFlowTest, TheProgressEndsBeforeAnyQuestion) {
     EXPECT_EQ(events.back(), "error");
     EXPECT_EQ(std::count(events.begin(), events.end(), "take"), 0);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "USB Connection Failed");
+    EXPECT_EQ(errors[0], kUsbFailedText);
 }
 
 TEST_F(DownloadFlowTest, AFailureNamesItsStepAndTheRequest) {

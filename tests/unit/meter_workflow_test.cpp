@@ -152,7 +152,9 @@ TEST_F(MeterWorkflowTest, HostileMetersDownloadWithoutHarm) {
 }
 
 TEST_F(MeterWorkflowTest, FailuresAndTheMeterAttached) {
-    EXPECT_EQ(meter.FailureText(), "USB Connection Failed");
+    // The fixed text, and in one more line what to check.
+    EXPECT_EQ(meter.FailureText(), "USB Connection Failed\nCheck the USB cable, that the meter is "
+                                   "switched on, and your access rights to it.");
     EXPECT_EQ(meter.PollStatus().link, StatusReport::Link::NoMeter);
 
     sim::Meter& first = bus.AddMeter(0x0403);

@@ -14,14 +14,15 @@ using namespace plotmath;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Before the record's start a label counts back with a minus sign: never the day before.
 TEST(PlotMathTest, TimeLabelsWrapToOneDayAndDropHourZero) {
     const struct {
         double seconds;
         const char* label;
     } cases[] = {
-        {0, "00:00"},        {125, "02:05"},          {3725, "01:02:05"}, {86400, "00:00"},
-        {-10, "23:59:50"},   {-10.7, "23:59:50"},     {59.9, "00:59"},    {3600, "01:00:00"},
-        {86399, "23:59:59"}, {-86400 * 3.0, "00:00"},
+        {0, "00:00"},        {125, "02:05"},    {3725, "01:02:05"}, {86400, "00:00"},
+        {-10, "-00:10"},     {-10.7, "-00:10"}, {59.9, "00:59"},    {3600, "01:00:00"},
+        {86399, "23:59:59"}, {-20, "-00:20"},   {-0.5, "00:00"},    {-3725, "-01:02:05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeLabel(c.seconds), c.label) << c.seconds;

@@ -23,6 +23,43 @@ TEST(SettingsRules, PeriodSpinStaysWithinItsRange) {
     EXPECT_EQ(e.rateTenths, 158);
 }
 
+// Recordings carry neither the period nor the pressure unit: a change over held ones is asked
+// about first, and the erase offer later says how they were read.
+TEST(SettingsRules, AChangeOverHeldRecordingsIsAskedAbout) {
+    struct Case {
+        uint16_t files;
+        int tenths;
+        char unit;
+        const char *question, *note;
+    } cases[] = {
+        {3, 20, 'p',
+         "The meter holds 3 recordings logged at 1.0 s. Changing the period now makes them read "
+         "at 2.0 s. Download them first?",
+         "They were read at 2.0 s; the meter logged them at 1.0 s."},
+        {1, 10, 'b',
+         "The meter holds 1 recording logged in PSI. Changing the pressure unit now makes it read "
+         "in Bar. Download it first?",
+         "They were read in Bar; the meter logged them in PSI."},
+        {2, 5, 'b',
+         "The meter holds 2 recordings logged at 1.0 s in PSI. Changing the period and the "
+         "pressure unit now makes them read at 0.5 s in Bar. Download them first?",
+         "They were read at 0.5 s in Bar; the meter logged them at 1.0 s in PSI."},
+        {0, 20, 'b', "", ""}, // nothing held
+        {3, 10, 'p', "", ""}, // nothing changed
+    };
+    for (const Case& c : cases) {
+        SettingsBlock held;
+        held.reload = 0xF000; // 1.0 s
+        held.pressureUnit = 'p';
+        held.fileCount = c.files;
+        MeterSettingsEdit edit;
+        edit.SetPeriod(c.tenths);
+        edit.unit = c.unit;
+        EXPECT_EQ(HeldRecordingsQuestion(held, edit), c.question);
+        EXPECT_EQ(HeldRecordingsNote(held, edit), c.note);
+    }
+}
+
 TEST(SettingsRules, ClockStepsWrapOnWholeBcdBytes) {
     using F = MeterSettingsEdit::ClockField;
     struct Case {
@@ -159,6 +196,29 @@ TEST(SettingsRules, EntriesTheMeterCannotHoldAreRefusedNotWrapped) {
         EXPECT_EQ(check.messages.size(), 1u) << "no warning before the stop";
     }
     EXPECT_EQ(CheckAutoLogging({"150", "100", "100000", "100"}, 159).delayOnSamples, 6289);
+}
+
+TEST(SettingsRules, TheClockTicksWithCarries) {
+    struct Case {
+        std::array<uint8_t, 3> before, after; // seconds, minutes, hours (BCD)
+        bool newDay;
+    } cases[] = {
+        {{0x07, 0x59, 0x23}, {0x08, 0x59, 0x23}, false},
+        {{0x59, 0x09, 0x10}, {0x00, 0x10, 0x10}, false},
+        {{0x59, 0x59, 0x09}, {0x00, 0x00, 0x10}, false},
+        {{0x59, 0x59, 0x23}, {0x00, 0x00, 0x00}, true},
+        {{0xD9, 0xD9, 0x63}, {0x80, 0x80, 0x40}, true},  // flag bits stay
+        {{0x61, 0x10, 0x10}, {0x61, 0x10, 0x10}, false}, // no clock time: stands
+    };
+    for (const Case& c : cases) {
+        MeterSettingsEdit e;
+        e.timeRegs = {c.before[0], c.before[1], c.before[2], 0x00};
+        EXPECT_EQ(e.TickClock(), c.newDay) << int(c.before[0]);
+        EXPECT_EQ(e.timeRegs[0], c.after[0]) << int(c.before[0]);
+        EXPECT_EQ(e.timeRegs[1], c.after[1]) << int(c.before[0]);
+        EXPECT_EQ(e.timeRegs[2], c.after[2]) << int(c.before[0]);
+        EXPECT_FALSE(e.timeChanged);
+    }
 }
 
 TEST(SettingsRules, ComputerTimeFillsTheClockKeepingItsFlagBits) {

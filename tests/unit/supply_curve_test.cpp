@@ -64,6 +64,17 @@ TEST(SupplyCurve, SkipsWhatCannotBeMeasured) {
     EXPECT_NEAR(fit.staticPressure, 4.2, 0.021);
 }
 
+// Flows a file can hold but no meter reads: past the whole-unit table, past any index type.
+TEST(SupplyCurve, FlowsBeyondTheMeter) {
+    for (const float q : {16384.0f, 70000.0f, 1e19f, 1e30f, std::numeric_limits<float>::max()}) {
+        Storage r = Curve(4.2, 0.0009, 'b', Steps(60, 10));
+        r.AddSample(200, q, 0.5f, 0);
+        const SupplyFit fit = FitSupplyCurve(r, 1.0);
+        EXPECT_EQ(fit.samples, Steps(60, 10).size() + 1) << q;
+        EXPECT_TRUE(std::isfinite(fit.staticPressure)) << q;
+    }
+}
+
 TEST(SupplyCurve, Refusals) {
     struct Case {
         const char* name;
