@@ -268,12 +268,14 @@ TEST_F(WaterUseTest, SupplyCurveDrawsDotsAndTheFittedLineOrSaysWhyNot) {
         dynamic_cast<SupplyCurveFrame*>(wxWindow::FindWindowByName(SupplyCurveFrame::kName, frame));
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Fit().ok) << w->Fit().problem;
-    const double flowAt1 = std::pow((kStatic - 1.0) / kK, 1 / kSupplyExponent);
+    const double flowAt1 = std::pow((kStatic - 1.4) / kK, 1 / kSupplyExponent);
     EXPECT_NEAR(w->Fit().flowAtResidual, flowAt1, flowAt1 * 0.005);
     const std::vector<wxString>& lines = w->Layers().text->Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    // The house's use drops the pressure by a fifth: a fit, with a warning.
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Static pressure: 3.00 Bar");
-    EXPECT_EQ(lines[1], wxString::Format("Flow at 1.00 Bar: %.1f L/min", flowAt1));
+    EXPECT_TRUE(lines[3].StartsWith("Warning: The pressure fell only 19 %")) << lines[3];
+    EXPECT_EQ(lines[1], wxString::Format("Flow at 1.40 Bar: %.1f L/min", flowAt1));
     EXPECT_EQ(lines[2], wxString::FromUTF8("Fit (R²): 1.000"));
 
     // The fitted line is straight on the scaled axis: red where the curve says, at 12 L/min.
