@@ -32,7 +32,8 @@ demo: configure
 
 test: test-release test-asan fuzz
 
-# Short libFuzzer runs over the workspace and journal readers and the meter's decoders (clang,
+# Short libFuzzer runs over the workspace and journal readers, the meter's decoders and the files
+# beside a workspace (clang,
 # separate build).
 fuzz: deps
 	@if [ -f fuzz/CMakeLists.txt ]; then \
@@ -47,6 +48,12 @@ fuzz: deps
 	    -max_len=16384 -print_final_stats=1 && \
 	  mkdir -p build-fuzz/meter-corpus && \
 	  build-fuzz/meter_fuzz build-fuzz/meter-corpus -max_total_time=10 -max_len=4096 \
+	    -print_final_stats=1 && \
+	  mkdir -p build-fuzz/enduse-corpus && \
+	  build-fuzz/enduse_file_fuzz build-fuzz/enduse-corpus -max_total_time=5 -max_len=4096 \
+	    -print_final_stats=1 && \
+	  mkdir -p build-fuzz/rules-corpus && \
+	  build-fuzz/rules_fuzz build-fuzz/rules-corpus -max_total_time=5 -max_len=4096 \
 	    -print_final_stats=1; \
 	fi
 

@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include <chrono>
+
+#include <wx/wx.h>
+
 #include "BenchTiming.h"
 #include "EndUseSignal.h"
 #include "analysis/FlowEvents.h"
 #include "analysis/SupplyCurve.h"
+#include "app/Desktop.h"
+#include "app/EndUseWindow.h"
+#include "document/WorkspaceDocument.h"
 
 namespace {
 
@@ -83,5 +90,59 @@ void BM_SupplyFit(benchmark::State& state) {
     state.counters["supply_fit_1M_ms"] = Best()["supply_fit"] * 1e3;
 }
 BENCHMARK(BM_SupplyFit)->Name("SupplyFit/1000000pts(goal<=20ms)")->Unit(benchmark::kMillisecond);
+
+// The end-use window on every record of 100 household records of 43,690 samples (a meter's
+// worth each): the first show, when the end uses are found, and a show again, when the document
+// has them kept (end_uses_window_100_ms, min of rounds, wall time).
+class NoSaves : public SaveDialogs {
+  public:
+    wxString ChooseSavePath(wxFileDialog&, const CompletePath&) override { return ""; }
+    void ReportDone(const wxString&) override {}
+};
+
+void BM_EndUseWindow(benchmark::State& state) {
+    NoSaves saves;
+    WorkspaceDocument document;
+    std::vector<Storage> records;
+    std::vector<std::string> uses;
+    for (int day = 0; uses.size() < 160; ++day)
+        for (const char* kind : sim::kEndUseKinds)
+            uses.push_back(kind);
+    sim::EndUseRecording g = sim::MakeEndUseRecording(uses, 5, 1000);
+    g.flow.resize(43690, 0.0f);
+    g.pressure.resize(43690, 4.2f);
+    const Storage household = Fill(g.flow, g.pressure);
+    for (int k = 0; k < 100; ++k)
+        records.push_back(household);
+    document.Replace(std::move(records), true);
+    const auto show = [&document, &saves] {
+        const auto start = std::chrono::steady_clock::now();
+        auto* window = new EndUseWindow(nullptr, document, saves, {});
+        window->ShowAllRecords(true);
+        window->Show();
+        window->Update();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        window->Detach();
+        window->Destroy();
+        wxTheApp->ProcessIdle();
+        return ms;
+    };
+    std::vector<double> again;
+    double first = 0;
+    for (auto _ : state) {
+        first = show();
+        for (int round = 0; round < 7; ++round)
+            again.push_back(show());
+    }
+    state.counters["end_uses_window_100_ms"] = *std::min_element(again.begin(), again.end());
+    state.counters["end_uses_window_100_median_ms"] = Median(again);
+    state.counters["end_uses_window_100_first_ms"] = first;
+}
+BENCHMARK(BM_EndUseWindow)
+    ->Name("EndUseWindow/100records_of_43690pts(goal<=50ms_again,150ms_first)")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

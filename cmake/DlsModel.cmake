@@ -13,7 +13,7 @@ endif()
 # Its include root holds only its own folders: the model cannot include what sits above it.
 set(DLS_MODEL_INCLUDE ${CMAKE_BINARY_DIR}/include-model)
 file(MAKE_DIRECTORY ${DLS_MODEL_INCLUDE})
-foreach(folder data device analysis cli)
+foreach(folder data device analysis document cli)
     file(CREATE_LINK ${DLS_SRC_DIR}/${folder} ${DLS_MODEL_INCLUDE}/${folder} SYMBOLIC)
 endforeach()
 target_include_directories(dlsmodel PUBLIC ${DLS_MODEL_INCLUDE})

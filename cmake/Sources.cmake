@@ -6,11 +6,12 @@ set(DLS_MODEL_SOURCES_DATA
     src/data/AllRecordsCsv.cpp
     src/data/AtomicFile.cpp
     src/data/CsvExport.cpp
-    src/data/EndUseFile.cpp
     src/data/FastFormat.cpp
     src/data/OutputPath.cpp
     src/data/RecordListText.cpp
     src/data/SampleLine.cpp
+    src/data/SeriesMemory.cpp
+    src/data/SmallFile.cpp
     src/data/Storage.cpp
     src/data/TextEncoding.cpp
     src/data/TimeText.cpp
@@ -37,8 +38,14 @@ set(DLS_MODEL_SOURCES_ANALYSIS
     src/analysis/SampleSummary.cpp
     src/analysis/Span.cpp
     src/analysis/SupplyCurve.cpp)
+# The open workspace as one document: records, what was set by hand on events, the user's
+# water-use rules and settings, and the files beside the workspace.
+set(DLS_MODEL_SOURCES_DOCUMENT
+    src/document/EndUseFile.cpp
+    src/document/WaterUseSettings.cpp
+    src/document/WorkspaceDocument.cpp)
 set(DLS_MODEL_SOURCES ${DLS_MODEL_SOURCES_DATA} ${DLS_MODEL_SOURCES_DEVICE}
-    ${DLS_MODEL_SOURCES_ANALYSIS})
+    ${DLS_MODEL_SOURCES_ANALYSIS} ${DLS_MODEL_SOURCES_DOCUMENT})
 set(DLS_UI_SOURCES
     src/plot/CairoDC.cpp
     src/plot/M4.cpp
@@ -82,9 +89,13 @@ set(DLS_APP_SOURCES
     src/app/Application.cpp
     src/app/Config.cpp
     src/app/Desktop.cpp
+    src/app/DownloadAdapter.cpp
     src/app/EndUseRulesDialog.cpp
     src/app/EndUseWindow.cpp
+    src/app/FileDialogs.cpp
     src/app/FilterDialog.cpp
+    src/app/FrameLayout.cpp
+    src/app/LiveRestore.cpp
     src/app/MainFrame.cpp
     src/app/MainFrameAnalysis.cpp
     src/app/MainFrameDesktop.cpp
@@ -95,12 +106,11 @@ set(DLS_APP_SOURCES
     src/app/MainFramePrint.cpp
     src/app/MainFrameRecords.cpp
     src/app/MainFrameReport.cpp
-    src/app/MainFrameWaterUse.cpp
     src/app/RecordListView.cpp
     src/app/SettingsDialog.cpp
     src/app/StatisticsDialog.cpp
     src/app/SupplyCurveFrame.cpp
-    src/app/WaterUse.cpp)
+    src/app/WaterUseController.cpp)
 set(DLS_SIM_SOURCES
     sim/EndUseSignal.cpp
     sim/HomeSignal.cpp
@@ -130,6 +140,7 @@ set(DLS_UNIT_TESTS
     tests/unit/plotview_test.cpp
     tests/unit/recordlist_test.cpp
     tests/unit/sampleline_test.cpp
+    tests/unit/series_memory_test.cpp
     tests/unit/settings_rules_test.cpp
     tests/unit/sim_meter_test.cpp
     tests/unit/storage_extent_test.cpp
@@ -141,6 +152,7 @@ set(DLS_UNIT_TESTS
     tests/unit/workspace_file_test.cpp
     tests/unit/workspace_format_test.cpp
     tests/unit/workspace_locale_test.cpp
+    tests/unit/workspace_document_test.cpp
     tests/unit/workspace_model_test.cpp
     tests/unit/workspace_split_test.cpp)
 set(DLS_GUI_TESTS

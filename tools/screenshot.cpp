@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
         frame->Model().Append(NightFlow());
         frame->Model().Append(FlowTest());
         frame->Model().SetCurrent(static_cast<int>(frame->Records().size()) - 3);
-        auto* uses = new EndUseWindow(frame, frame->WaterUseState());
+        auto* uses =
+            new EndUseWindow(frame, frame->Document(), frame->Saves(), [](const FlowEvent&) {});
         uses->ShowAllRecords(true);
         uses->Show();
         ok = Shoot(uses, wxString(argv[2]) + "/end-uses.png", false) && ok;

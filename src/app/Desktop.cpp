@@ -4,7 +4,7 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "app/MainFrame.h"
+#include "app/Version.h"
 #include "app/WxText.h"
 #include "data/CsvExport.h"
 #include "images/Images.h"
@@ -46,8 +46,8 @@ const char* const kLicenceNotice =
 wxAboutDialogInfo DlsAboutInfo() {
     wxAboutDialogInfo info;
     info.SetName("DLS");
-    // Not the locale's decimal comma: the version reads the same everywhere.
-    info.SetVersion(wxString::FromCDouble(kDlsVersion, 1));
+    // The text, never a number: no locale's decimal comma, and 4.10 stays 4.10.
+    info.SetVersion(kDlsVersionText);
     info.SetDescription("The companion program of the USB flow and pressure meter.");
     info.SetCopyright(
         "Copyright (C) 2026 Vantrel Ltd.\nLicence: GNU General Public License, version 3 or later");

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "app/WaterUse.h"
+#include "document/WaterUseSettings.h"
 
 class wxGrid;
 class wxTextCtrl;

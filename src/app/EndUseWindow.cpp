@@ -14,8 +14,6 @@
 #include <wx/stattext.h>
 
 #include "app/Desktop.h"
-#include "app/MainFrame.h"
-#include "app/WaterUse.h"
 #include "app/WxText.h"
 #include "data/UnitTexts.h"
 #include "widgets/EndUseChart.h"
@@ -59,10 +57,11 @@ double SortValue(const FlowEvent& e, int column) {
 
 } // namespace
 
-EndUseWindow::EndUseWindow(MainFrame* frame, WaterUse& waterUse)
-    : wxFrame(frame, wxID_ANY, "End Uses", wxDefaultPosition, wxDefaultSize,
+EndUseWindow::EndUseWindow(wxWindow* parent, WorkspaceDocument& document, SaveDialogs& saves,
+                           std::function<void(const FlowEvent&)> showEvent)
+    : wxFrame(parent, wxID_ANY, "End Uses", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, kName),
-      m_frame(frame), m_waterUse(waterUse) {
+      m_document(document), m_saves(saves), m_showEvent(std::move(showEvent)), m_later(this) {
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -71,7 +70,7 @@ EndUseWindow::EndUseWindow(MainFrame* frame, WaterUse& waterUse)
     m_scope = new wxChoice(panel, ID_SCOPE);
     m_scope->Append("The plotted record");
     m_scope->Append("All records");
-    m_scope->SetSelection(frame->PlottedRecord() >= 0 ? 0 : 1);
+    m_scope->SetSelection(document.Model().Current() >= 0 ? 0 : 1);
     scopeRow->Add(m_scope, 0, wxLEFT, 8);
     top->Add(scopeRow, 0, wxALL, 10);
 
@@ -144,7 +143,10 @@ EndUseWindow::EndUseWindow(MainFrame* frame, WaterUse& waterUse)
             e.Skip();
     });
 
-    m_frame->Model().AddListener(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { Reload(); }, m_later.GetId());
+    m_document.Model().AddListener(this);
+    m_document.AddListener(this);
     m_attached = true;
     Reload();
 }
@@ -154,8 +156,12 @@ EndUseWindow::~EndUseWindow() {
 }
 
 void EndUseWindow::Detach() {
-    if (m_attached) m_frame->Model().RemoveListener(this);
+    if (m_attached) {
+        m_document.Model().RemoveListener(this);
+        m_document.RemoveListener(this);
+    }
     m_attached = false;
+    m_later.Stop();
 }
 
 void EndUseWindow::ShowAllRecords(bool all) {
@@ -168,18 +174,32 @@ bool EndUseWindow::ShowsAllRecords() const {
 }
 
 void EndUseWindow::OnWorkspaceChanged(const WorkspaceChange& change) {
-    // Hidden, it catches up when shown again (a live capture changes the data every second).
+    // Hidden, it catches up when shown again.
     if (!IsShown()) return;
-    // Records, their samples or (when showing the plotted one) the plotted record changed.
-    if (change.rows || change.data || (change.current && !ShowsAllRecords())) Reload();
+    // A live capture's samples: analysed a moment later, once for all the ticks until then.
+    if (change.grew >= 0 && !change.current && !change.history) {
+        if (ShowsAllRecords() || change.grew == m_document.Model().Current())
+            if (!m_later.IsRunning()) m_later.StartOnce(kLiveDelayMs);
+        return;
+    }
+    // Records, their samples, what was set by hand or (when showing the plotted one) the
+    // plotted record changed.
+    if (change.rows || change.data || change.annotations || change.history ||
+        (change.current && !ShowsAllRecords()))
+        Reload();
+}
+
+void EndUseWindow::OnEndUsesChanged() {
+    if (IsShown()) Reload();
 }
 
 void EndUseWindow::Reload() {
-    const int plotted = m_frame->PlottedRecord();
+    m_later.Stop();
+    const int plotted = m_document.Model().Current();
     if (ShowsAllRecords())
-        m_events = m_waterUse.Events(-1);
+        m_events = m_document.AllEndUses();
     else if (plotted >= 0)
-        m_events = m_waterUse.Events(plotted);
+        m_events = m_document.EndUses(plotted);
     else
         m_events.clear();
     m_order.resize(m_events.size());
@@ -189,8 +209,9 @@ void EndUseWindow::Reload() {
         m_ascending = !m_ascending;
         SortByColumn(m_sortColumn);
     }
-    const auto& records = m_frame->Records();
-    m_summary = SummariseEndUses(m_events, records);
+    const auto& records = m_document.Records();
+    // Per day over the time recorded: the plotted record's own span when it is shown alone.
+    m_summary = SummariseEndUses(m_events, records, {ShowsAllRecords() ? -1 : plotted, 0});
     m_mixedUnits = std::any_of(m_events.begin(), m_events.end(), [&](const FlowEvent& e) {
         return records[static_cast<size_t>(e.record)].GetFlowUnit() !=
                records[static_cast<size_t>(m_events.front().record)].GetFlowUnit();
@@ -217,7 +238,7 @@ void EndUseWindow::Fill() {
     m_table->Refresh();
 
     wxString leaks;
-    const auto& records = m_frame->Records();
+    const auto& records = m_document.Records();
     for (const FlowEvent& e : m_events)
         if (e.leak) {
             const int unit = records[static_cast<size_t>(e.record)].GetFlowUnit();
@@ -225,6 +246,8 @@ void EndUseWindow::Fill() {
                      wxString::Format("Record %d, event %d: ", e.record + 1, e.number) +
                      wxString::FromUTF8(::LeakText(e, unit));
         }
+    for (const std::string& text : IntermittentLeakTexts(m_events))
+        leaks += wxString(leaks.empty() ? "" : "\n") + wxString::FromUTF8(text);
     m_leaks->SetLabel(leaks);
 
     m_summaryTable->DeleteAllItems();
@@ -260,8 +283,8 @@ void EndUseWindow::UpdateCommands() {
     } else {
         m_category->SetSelection(wxNOT_FOUND);
     }
-    m_undo->Enable(m_waterUse.CanUndo());
-    m_redo->Enable(m_waterUse.CanRedo());
+    m_undo->Enable(m_document.Model().CanUndo());
+    m_redo->Enable(m_document.Model().CanRedo());
     m_export->Enable(!m_events.empty());
 }
 
@@ -270,7 +293,7 @@ wxString EndUseWindow::ValueText(const FlowEvent& event, double value, int decim
     if (!std::isfinite(value)) return "-";
     wxString text = wxString::Format("%.*f", decimals, value);
     if (m_mixedUnits) {
-        const int unit = m_frame->Records()[static_cast<size_t>(event.record)].GetFlowUnit();
+        const int unit = m_document.Records()[static_cast<size_t>(event.record)].GetFlowUnit();
         text += " ";
         text += volume ? FlowTexts(unit).csvVolumeUnit : FlowTexts(unit).csvFlowUnit;
     }
@@ -331,8 +354,8 @@ void EndUseWindow::OnSelect(wxListEvent&) {
 
 void EndUseWindow::SetCategoryOfRow(long row, std::optional<EndUse> category) {
     if (row < 0 || static_cast<size_t>(row) >= m_order.size()) return;
-    if (!m_waterUse.SetCategory(EventAtRow(row), category)) return;
-    Reload();
+    // The document tells the window, which shows it again.
+    m_document.SetCategory(EventAtRow(row), category);
 }
 
 void EndUseWindow::OnCategoryChoice(wxCommandEvent&) {
@@ -344,16 +367,16 @@ void EndUseWindow::OnCategoryChoice(wxCommandEvent&) {
 }
 
 void EndUseWindow::Undo() {
-    if (m_waterUse.Undo()) Reload();
+    m_document.Model().Undo();
 }
 
 void EndUseWindow::Redo() {
-    if (m_waterUse.Redo()) Reload();
+    m_document.Model().Redo();
 }
 
 void EndUseWindow::ActivateRow(long row) {
     if (row < 0 || static_cast<size_t>(row) >= m_order.size()) return;
-    m_frame->ShowEvent(EventAtRow(row));
+    if (m_showEvent) m_showEvent(EventAtRow(row));
 }
 
 wxString EndUseWindow::LeakText() const {
@@ -370,7 +393,7 @@ bool EndUseWindow::ExportTo(const wxString& path, wxString* error) const {
 void EndUseWindow::OnExport(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export End Uses", "", "end-uses.csv", "CSV files (*.csv)|*.csv",
                         wxFD_SAVE);
-    const wxString path = m_frame->ChooseSavePath(dialog, CompletedCsvPath);
+    const wxString path = m_saves.ChooseSavePath(dialog, CompletedCsvPath);
     if (path.empty()) return;
     wxString error;
     if (!ExportTo(path, &error)) {
@@ -378,5 +401,5 @@ void EndUseWindow::OnExport(wxCommandEvent&) {
                      this);
         return;
     }
-    m_frame->ReportDone(wxString::Format("%zu events exported to %s", m_events.size(), path));
+    m_saves.ReportDone(wxString::Format("%zu events exported to %s", m_events.size(), path));
 }

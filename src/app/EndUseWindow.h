@@ -2,39 +2,47 @@
 
 // "End Uses": the flow events of the plotted record or of every record, with their end uses,
 // a summary by category and its bar chart, leaks, CSV export and categories set by hand.
-// Follows the workspace while open.
+// Follows the document while open: at once for edits, a moment later for a live capture's
+// samples, so that the capture never waits on the analysis.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include "analysis/EndUseSummary.h"
-#include "data/Workspace.h"
+#include "document/WorkspaceDocument.h"
 
 class EndUseChart;
-class MainFrame;
-class WaterUse;
+class SaveDialogs;
 class wxButton;
 class wxChoice;
 class wxStaticText;
 
-class EndUseWindow : public wxFrame, private WorkspaceListener {
+class EndUseWindow : public wxFrame, private WorkspaceListener, private DocumentListener {
   public:
     static constexpr const char* kName = "end_uses";
+    // How long new samples of a live capture wait before they are analysed, at most once in it.
+    static constexpr int kLiveDelayMs = 1000;
 
-    EndUseWindow(MainFrame* frame, WaterUse& waterUse);
+    // saves: the export's file dialog; showEvent: a double-clicked event is shown there.
+    EndUseWindow(wxWindow* parent, WorkspaceDocument& document, SaveDialogs& saves,
+                 std::function<void(const FlowEvent&)> showEvent);
     ~EndUseWindow() override;
 
-    // Stops following the workspace (its window is going).
+    // Stops following the document (it is going).
     void Detach();
 
     // Every record's events, or only the plotted record's.
     void ShowAllRecords(bool all);
     bool ShowsAllRecords() const;
-    // Computes the events again (rules, settings or records changed).
+    // Takes the events again (rules, settings or records changed).
     void Reload();
+    // New samples waiting to be shown (a live capture's).
+    bool ReloadPending() const { return m_later.IsRunning(); }
 
     // A click on a column's header: sorts by it, ascending, and descending on a second click.
     void SortByColumn(int column);
@@ -45,6 +53,7 @@ class EndUseWindow : public wxFrame, private WorkspaceListener {
 
     // The event of a row gets a category by hand; none returns it to the rules.
     void SetCategoryOfRow(long row, std::optional<EndUse> category);
+    // The document's one history, the same steps as Data > Undo and Redo.
     void Undo();
     void Redo();
     // A double-click on a row: its record is plotted, zoomed to the event.
@@ -59,6 +68,7 @@ class EndUseWindow : public wxFrame, private WorkspaceListener {
 
   private:
     void OnWorkspaceChanged(const WorkspaceChange& change) override;
+    void OnEndUsesChanged() override;
     void Fill();
     void UpdateCommands();
     void OnSelect(wxListEvent& event);
@@ -67,8 +77,10 @@ class EndUseWindow : public wxFrame, private WorkspaceListener {
     wxString CellText(long row, long column) const;
     wxString ValueText(const FlowEvent& event, double value, int decimals, bool volume) const;
 
-    MainFrame* m_frame;
-    WaterUse& m_waterUse;
+    WorkspaceDocument& m_document;
+    SaveDialogs& m_saves;
+    std::function<void(const FlowEvent&)> m_showEvent;
+    wxTimer m_later;
     std::vector<FlowEvent> m_events;
     std::vector<size_t> m_order;
     EndUseSummary m_summary;

@@ -1,6 +1,7 @@
 // Studying records in the main window: the statistics dialog and another record laid over the
 // plotted one (the plot keeps the span and the comparison).
 #include "app/MainFrame.h"
+#include "app/WaterUseController.h"
 
 #include <wx/menu.h>
 
@@ -10,8 +11,8 @@
 void MainFrame::ShowEventStatistics(wxCommandEvent&) {
     long selected = CurrentRow();
     if (selected < 0 || selected >= static_cast<long>(Records().size())) selected = PlottedRecord();
-    StatisticsDialog dialog(this, Records(), static_cast<int>(selected), *this,
-                            WaterUseReportOptions());
+    StatisticsDialog dialog(this, Records(), static_cast<int>(selected), m_files,
+                            m_waterUse->ReportOptions());
     dialog.ShowModal();
 }
 

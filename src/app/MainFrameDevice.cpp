@@ -3,15 +3,13 @@
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/stattext.h>
 
-#include "app/Config.h"
+#include "app/DownloadAdapter.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "app/SettingsDialog.h"
 #include "app/WxText.h"
-#include "device/DownloadFlow.h"
 #include "device/MeterWorkflow.h"
 #include "device/VornUSB.h"
 #include "widgets/LevelBar.h"
@@ -20,14 +18,6 @@ namespace {
 
 wxColour ToColour(Rgb c) {
     return wxColour(c.r, c.g, c.b);
-}
-
-// The erase warning. Cancel is the default: Enter must never erase a meter whose warning the
-// user did not read.
-bool AskErase(wxWindow* parent, const std::string& text) {
-    wxMessageDialog ask(parent, wxString::FromUTF8(text), "Warning: Erase Data",
-                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-    return ask.ShowModal() == wxID_OK;
 }
 
 } // namespace
@@ -40,57 +30,23 @@ void MainFrame::ShowDeviceSettings(wxCommandEvent&) {
 void MainFrame::DownloadAll(wxCommandEvent&) {
     // A download replaces the records: unsaved ones are saved or given up first.
     if (!ConfirmReplaceRecords()) return;
-    std::unique_ptr<wxProgressDialog> progress;
-    DownloadCallbacks cb;
-    cb.settingsRead = [](int version, const SettingsBlock* block) {
-        g_firmwareVersion = version;
-        if (!block) return;
-        g_flowUnitsMetric = block->Litres() ? 1 : 0;
-        g_pressureUnit = block->pressureUnit;
-    };
-    cb.progressStart = [&progress](unsigned files) {
-        progress = std::make_unique<wxProgressDialog>(
-            "Loading...",
-            wxString::Format("Loading %u Files from DLS Memory. Please Wait... ", files), 100,
-            nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    };
-    cb.pulse = [&progress] {
-        if (progress) progress->Pulse();
-    };
-    cb.progressEnd = [&progress] { progress.reset(); };
-    cb.takeRecords = [this](std::vector<Storage> records) {
-        ReplaceRecords(std::move(records), false);
-    };
-    cb.askSave = [] {
-        return wxMessageBox(kSaveQuestion, "Save new data?", wxYES_NO | wxICON_INFORMATION) ==
-               wxYES;
-    };
-    cb.save = [this]() -> std::optional<std::string> {
-        if (!SaveUnderNewName()) return std::nullopt;
-        return m_workspace.FileName();
-    };
-    cb.askErase = [this](const std::string& text) {
-        const wxString before = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-        SetStatusText(wxString::Format("The downloaded data is saved in %s",
-                                       FromPath(m_workspace.FileName())),
-                      0);
-        const bool erase = AskErase(this, text);
-        SetStatusText(before, 0);
-        return erase;
-    };
-    cb.message = [this](const std::string& text) {
-        wxMessageBox(wxString::FromUTF8(text), "Message", wxOK | wxICON_WARNING, this);
-    };
-    cb.error = [this](const std::string& text, const std::string& detail) {
-        ReportUsbFailure(text, detail);
-    };
-    if (RunDownload(*m_device, cb).end == DownloadEnd::Erased) ReportDone("Meter erased");
+    DownloadAdapter adapter(
+        {this, [this](std::vector<Storage> records) { ReplaceRecords(std::move(records), false); },
+         [this]() -> std::optional<std::string> {
+             if (!SaveUnderNewName()) return std::nullopt;
+             return m_workspace.FileName();
+         },
+         [this](const std::string& text, const std::string& detail) {
+             ReportUsbFailure(text, detail);
+         }});
+    if (RunDownload(*m_device, adapter.Callbacks()).end == DownloadEnd::Erased)
+        m_files.ReportDone("Meter erased");
 }
 
 void MainFrame::ClearDeviceMemory(wxCommandEvent&) {
     if (!AskErase(this, kEraseQuestion)) return;
     if (MeterWorkflow(*m_device).Erase())
-        ReportDone("Meter erased");
+        m_files.ReportDone("Meter erased");
     else
         ReportUsbFailure();
 }

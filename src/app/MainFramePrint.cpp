@@ -29,7 +29,7 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
                         "Image Files (*.bmp)|*.bmp|PNG Image (*.png)|*.png|SVG Image (*.svg)|*.svg",
                         wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     // A name typed without an extension gets the chosen format's, so other programs open it.
-    const wxString path = ChooseSavePath(dialog, [](const wxFileDialog& d) {
+    const wxString path = m_files.ChooseSavePath(dialog, [](const wxFileDialog& d) {
         wxFileName name(d.GetPath());
         if (!name.HasExt()) name.SetExt(ImageExtension(ImageFormatFor(name, d.GetFilterIndex())));
         return name.GetFullPath();
@@ -39,5 +39,5 @@ void MainFrame::CaptureImage(wxCommandEvent&) {
     if (!SavePlotImage(*m_plot, format, path))
         wxLogError("%s", wxString::Format("The image could not be saved as \"%s\".", path));
     else
-        ReportDone(SavedText(path));
+        m_files.ReportDone(SavedText(path));
 }

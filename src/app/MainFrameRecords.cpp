@@ -68,7 +68,7 @@ void MainFrame::ReplaceRecords(std::vector<Storage> records, bool saved,
                                const std::string& fileName) {
     // The user saved or gave up the old records: a capture among them ends.
     if (IsCapturing()) m_live->Stop(CaptureEnd::RecordsReplaced);
-    m_workspace.Replace(std::move(records), saved, fileName);
+    m_document.Replace(std::move(records), saved, fileName);
     // Records that come from no file (a download) are saved under a name the user gives.
     if (fileName.empty()) SetTitle("Untitled");
 }

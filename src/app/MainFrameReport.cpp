@@ -8,6 +8,7 @@
 
 #include "app/Desktop.h"
 #include "app/MainFrame.h"
+#include "app/WaterUseController.h"
 #include "app/WxText.h"
 #include "data/AllRecordsCsv.h"
 #include "plot/Report.h"
@@ -64,7 +65,7 @@ void MainFrame::ExportReport(wxCommandEvent&) {
                         WorkspaceStem(FromPath(m_workspace.FileName())) + ".pdf",
                         "PDF files (*.pdf)|*.pdf", wxFD_SAVE);
     dialog.SetCustomizeHook(choice);
-    const wxString path = ChooseSavePath(
+    const wxString path = m_files.ChooseSavePath(
         dialog, [](const wxFileDialog& d) { return WithExtension(d.GetPath(), "pdf"); });
     if (path.empty()) return;
 
@@ -81,18 +82,18 @@ void MainFrame::ExportReport(wxCommandEvent&) {
     std::string error;
     wxBusyCursor busy;
     ReportPlotStyle style(Plot().Style());
-    style.waterUse = WaterUseReportOptions();
+    style.waterUse = m_waterUse->ReportOptions();
     if (!WriteReportPdf(ToPath(path), pages, ToPath(name), style, &error))
         wxLogError("%s", wxString::FromUTF8(error));
     else
-        ReportDone(SavedText(path));
+        m_files.ReportDone(SavedText(path));
 }
 
 void MainFrame::ExportAllCsv(wxCommandEvent&) {
     wxFileDialog dialog(this, "Export All Records", "",
                         WorkspaceStem(FromPath(m_workspace.FileName())) + ".csv",
                         "CSV files (*.csv)|*.csv", wxFD_SAVE);
-    const wxString path = ChooseSavePath(dialog, CompletedCsvPath);
+    const wxString path = m_files.ChooseSavePath(dialog, CompletedCsvPath);
     if (path.empty()) return;
     std::string error;
     wxBusyCursor busy;
@@ -103,7 +104,7 @@ void MainFrame::ExportAllCsv(wxCommandEvent&) {
     uint64_t samples = 0;
     for (const Storage& record : Records())
         samples += record.GetSampleCount();
-    ReportDone(ExportedText(samples, path));
+    m_files.ReportDone(ExportedText(samples, path));
 }
 
 void MainFrame::OpenFromCommandLine(const std::string& path) {

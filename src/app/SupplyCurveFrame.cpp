@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/WaterUse.h"
+#include "document/WaterUseSettings.h"
 #include "app/WxText.h"
 #include "data/UnitTexts.h"
 #include "plot/mpWindow.h"

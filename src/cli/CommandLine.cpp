@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "data/OutputPath.h"
 #include "data/WorkspaceFile.h"
+#include "document/WorkspaceDocument.h"
 
 const std::vector<const Command*>& AllCommands() {
     static const std::vector<const Command*> commands = {
@@ -166,13 +167,36 @@ bool ReadCommandWorkspace(const std::string& path, std::vector<Storage>& records
     return true;
 }
 
+bool OpenCommandDocument(const CommandContext& ctx, const std::string& path,
+                         const std::string& rulesPath, WorkspaceDocument& document) {
+    EndUseRules rules;
+    std::string error;
+    // Rules asked for by name must be used: no quiet fall-back to the defaults here.
+    if (!rulesPath.empty() && !LoadRulesFile(rulesPath, rules, &error)) {
+        ctx.err << "dls: " << error << "\n";
+        return false;
+    }
+    const std::string problems = document.LoadUserSettings(ctx.settingsFolder);
+    if (!problems.empty()) ctx.err << "dls: " << problems << "\n";
+    if (!rulesPath.empty()) document.UseRules(rules);
+    const DocumentOpen open = document.Open(path);
+    if (!open.ok) {
+        ctx.err << "dls: " << path << ": "
+                << (open.cannotOpen ? std::string("Cannot open File for Reading") : open.error)
+                << "\n";
+        return false;
+    }
+    if (!open.notice.empty()) ctx.err << "dls: " << open.notice << "\n";
+    return true;
+}
+
 int CommandFailed(const CommandContext& ctx, const std::string& message) {
     ctx.err << "dls: " << message << "\n";
     return 1;
 }
 
 int RunCommand(const CommandLine& c, const std::string& version, const ReportWriter& report,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, const std::string& settingsFolder) {
     if (c.kind == CommandLine::Kind::BadArguments) {
         err << "dls: " << c.error << "\n" << UsageText();
         return 2;
@@ -181,7 +205,7 @@ int RunCommand(const CommandLine& c, const std::string& version, const ReportWri
         err << "dls: the window is not a command\n";
         return 2;
     }
-    const CommandContext ctx{version, report, out, err};
+    const CommandContext ctx{version, report, out, err, settingsFolder};
     // An output that is an input would be gone before it was read to the end.
     std::vector<std::string> inputs;
     for (std::size_t k = 0; k < c.files.size(); ++k)

@@ -50,11 +50,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
 std::string UsageText();
 std::string UsageText(const std::vector<const Command*>& commands);
 
-// Writes the report of every record of a workspace to output; false with *error on failure.
-// Tests hand in a stand-in; the program hands in the PDF report (PdfReportWriter).
-using ReportWriter =
-    std::function<bool(const std::string& output, const std::vector<Storage>& records,
-                       const std::string& workspaceName, std::string* error)>;
+class WorkspaceDocument;
+
+// Writes the report of every record of a document (its end uses as the window reports them) to
+// output; false with *error on failure. Tests hand in a stand-in; the program hands in the PDF
+// report (PdfReportWriter).
+using ReportWriter = std::function<bool(const std::string& output, WorkspaceDocument& document,
+                                        const std::string& workspaceName, std::string* error)>;
 
 // What a command works with besides its arguments.
 struct CommandContext {
@@ -62,6 +64,9 @@ struct CommandContext {
     const ReportWriter& report;
     std::ostream& out;
     std::ostream& err;
+    // Where the user keeps the water-use rules and settings (the settings file's folder, as the
+    // window reads them); empty: the defaults.
+    const std::string& settingsFolder;
 };
 
 // A file argument of a command: its name in the usage text and whether the command writes it.
@@ -94,10 +99,15 @@ struct Command {
 // no output may be one of its inputs or anything but a regular file, and output that could not
 // be written to out fails the command.
 int RunCommand(const CommandLine& command, const std::string& version, const ReportWriter& report,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const std::string& settingsFolder = {});
 
 // Shared by the commands: reads the workspace at path, or says why not on err ("dls: PATH: ...").
 bool ReadCommandWorkspace(const std::string& path, std::vector<Storage>& records,
                           std::ostream& err);
+// The same as a document with the user's water-use rules and settings (problems with those
+// files, and with the file beside the workspace, are said on err and the defaults used), the
+// rules of rulesPath instead when it is given (they must be there and whole).
+bool OpenCommandDocument(const CommandContext& ctx, const std::string& path,
+                         const std::string& rulesPath, WorkspaceDocument& document);
 // "dls: message" on err; returns 1.
 int CommandFailed(const CommandContext& ctx, const std::string& message);

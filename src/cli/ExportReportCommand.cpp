@@ -1,7 +1,9 @@
 // --export-report FILE.kvo OUT.pdf: the PDF report of every record, one page each, as the
 // menu's report writes it.
 #include "cli/Commands.h"
+#include "document/WorkspaceDocument.h"
 #include "plot/Report.h"
+#include "plot/WaterUseReport.h"
 
 namespace {
 
@@ -11,12 +13,16 @@ std::string BaseName(const std::string& path) {
 }
 
 int Run(const CommandLine& c, const CommandContext& ctx) {
-    std::vector<Storage> records;
-    if (!ReadCommandWorkspace(c.input, records, ctx.err)) return 1;
-    if (records.empty()) return CommandFailed(ctx, "The workspace holds no records to report.");
+    // The end-use page as the window's report has it: the user's rules and settings, and the
+    // categories set by hand.
+    WorkspaceDocument document;
+    if (!OpenCommandDocument(ctx, c.input, "", document)) return 1;
+    if (document.Records().empty())
+        return CommandFailed(ctx, "The workspace holds no records to report.");
     if (!ctx.report) return CommandFailed(ctx, "Reports cannot be made here.");
     std::string error;
-    if (!ctx.report(c.output, records, BaseName(c.input), &error)) return CommandFailed(ctx, error);
+    if (!ctx.report(c.output, document, BaseName(c.input), &error))
+        return CommandFailed(ctx, error);
     return 0;
 }
 
@@ -31,12 +37,14 @@ const Command kExportReportCommand = {CommandLine::Kind::ExportReport,
                                       Run};
 
 ReportWriter PdfReportWriter() {
-    return [](const std::string& output, const std::vector<Storage>& records,
-              const std::string& name, std::string* error) {
+    return [](const std::string& output, WorkspaceDocument& document, const std::string& name,
+              std::string* error) {
         std::vector<const Storage*> pages;
-        pages.reserve(records.size());
-        for (const Storage& record : records)
+        pages.reserve(document.Records().size());
+        for (const Storage& record : document.Records())
             pages.push_back(&record);
-        return WriteReportPdf(output, pages, name, ReportPlotStyle(), error);
+        ReportPlotStyle style;
+        style.waterUse = DocumentWaterUse(document);
+        return WriteReportPdf(output, pages, name, style, error);
     };
 }

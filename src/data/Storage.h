@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/SeriesMemory.h"
+
 // A sample series.
-using Series = std::vector<float>;
+using Series = std::vector<float, SeriesAllocator<float>>;
 using ConstSeriesPtr = std::shared_ptr<const Series>;
 
 // A part of a record kept on the heap only once it holds something, so that a record without

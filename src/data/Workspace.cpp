@@ -113,6 +113,19 @@ void Workspace::MarkSaved(const std::string& fileName) {
     Notify({.saved = !wasSaved});
 }
 
+void Workspace::MarkPartlySaved(const std::string& fileName) {
+    const bool wasSaved = IsSaved();
+    if (!fileName.empty()) m_fileName = fileName;
+    LoseSavedPoint();
+    Notify({.saved = wasSaved});
+}
+
+void Workspace::MarkUnsaved() {
+    const bool wasSaved = IsSaved();
+    LoseSavedPoint();
+    if (wasSaved) Notify({.saved = true});
+}
+
 void Workspace::SetCurrent(int index) {
     if (!Valid(index)) index = -1;
     bool changed = false;
@@ -147,7 +160,7 @@ void Workspace::AppendSamples(int index, const std::function<void(Storage&)>& ap
     const bool wasSaved = IsSaved();
     append(m_records[static_cast<size_t>(index)]);
     LoseSavedPoint();
-    Notify({.rows = true, .data = index == m_current, .saved = wasSaved});
+    Notify({.rows = true, .data = index == m_current, .saved = wasSaved, .grew = index});
 }
 
 void Workspace::SetMeasurement(int index, const std::optional<std::string>& flow,
@@ -188,9 +201,9 @@ std::size_t Workspace::StepBytes(const Edit& edit) {
     const Storage& r = edit.record;
     // Four series, and three more copies while the record is shown filtered.
     const std::size_t series = r.IsFiltered() ? 7 : 4;
-    return sizeof edit + edit.name.size() + edit.before.size() + edit.after.size() +
-           r.GetSampleCount() * sizeof(float) * series + r.TitleView().size() +
-           r.InfoView().size() + r.StartDateTimeView().size();
+    return sizeof edit + (edit.other ? edit.other->Bytes() : 0) + edit.name.size() +
+           edit.before.size() + edit.after.size() + r.GetSampleCount() * sizeof(float) * series +
+           r.TitleView().size() + r.InfoView().size() + r.StartDateTimeView().size();
 }
 
 void Workspace::DropSteps(std::vector<Edit>& history, std::size_t oldest) {
@@ -263,6 +276,16 @@ void Workspace::SetFilterWidth(int halfWidth) {
     Push(std::move(edit), {.rows = true, .data = true});
 }
 
+bool Workspace::PushStep(int index, std::unique_ptr<HistoryStep> step) {
+    if (!Valid(index) || !step) return false;
+    Edit edit = MakeEdit(Edit::Other, index);
+    edit.other = std::move(step);
+    // Done where the user stands; undo and redo bring its record back current, as any step.
+    edit.other->Apply(true);
+    Push(std::move(edit), {.annotations = true});
+    return true;
+}
+
 void Workspace::SetRecordFilter(Storage& record, RecordFilter state) {
     record.ApplyFilter(false, state.halfWidth);
     if (state.filtered) record.ApplyFilter(true, state.halfWidth);
@@ -298,6 +321,9 @@ void Workspace::Apply(Edit& edit, bool forward) {
         SetRecordFilter(record, forward ? edit.recordAfter : edit.recordBefore);
         m_filter = forward ? edit.filterAfter : edit.filterBefore;
         break;
+    case Edit::Other:
+        edit.other->Apply(forward);
+        break;
     case Edit::Delete:
         break;
     }
@@ -310,21 +336,21 @@ std::string StepName(const char* what, const std::string& title) {
     return std::string(what) + " \"" + title + "\"";
 }
 
-const char* KindName(int kind) {
-    static const char* const names[] = {"Delete", "Title", "Notes", "Filter"};
-    return names[kind];
-}
-
 } // namespace
+
+const char* Workspace::StepKindName(const Edit& edit) {
+    static const char* const names[] = {"Delete", "Title", "Notes", "Filter"};
+    return edit.other ? edit.other->Name() : names[edit.kind];
+}
 
 std::string Workspace::UndoName() const {
     return m_undo.empty() ? std::string()
-                          : StepName(KindName(m_undo.back().kind), m_undo.back().name);
+                          : StepName(StepKindName(m_undo.back()), m_undo.back().name);
 }
 
 std::string Workspace::RedoName() const {
     return m_redo.empty() ? std::string()
-                          : StepName(KindName(m_redo.back().kind), m_redo.back().name);
+                          : StepName(StepKindName(m_redo.back()), m_redo.back().name);
 }
 
 bool Workspace::Undo() {
@@ -342,11 +368,13 @@ bool Workspace::Step(std::vector<Edit>& from, std::vector<Edit>& to, bool forwar
     Edit edit = std::move(from.back());
     from.pop_back();
     Apply(edit, forward);
+    const bool annotations = edit.kind == Edit::Other;
     to.push_back(std::move(edit));
     Notify({.rows = true,
             .current = IdAt(m_current) != was,
             .data = true,
             .saved = wasSaved != IsSaved(),
-            .history = true});
+            .history = true,
+            .annotations = annotations});
     return true;
 }

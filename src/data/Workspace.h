@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,21 @@ struct WorkspaceChange {
     bool history = false; // what undo and redo offer changed
     // History steps were dropped: a record only they held can no longer come back.
     bool forgotten = false;
+    // A step kept beside the records (a per-event annotation) was done, undone or redone.
+    bool annotations = false;
+    // New samples were appended to the record at this index (a live capture): views that
+    // analyse them may follow later.
+    int grew = -1;
+};
+
+// A step of the history that changes what is kept beside the records (the document's per-event
+// annotations), so that it is undone and redone in order with the record edits.
+class HistoryStep {
+  public:
+    virtual ~HistoryStep() = default;
+    virtual void Apply(bool forward) = 0;
+    virtual std::size_t Bytes() const = 0;
+    virtual const char* Name() const = 0; // "End use": the menu says End use "Kitchen tap"
 };
 
 class WorkspaceListener {
@@ -80,6 +96,11 @@ class Workspace {
     int Append(Storage record);
     // The workspace is now what fileName holds.
     void MarkSaved(const std::string& fileName);
+    // The records are in fileName now, but not all of the workspace is (the file beside it
+    // could not be written): a Save goes there again, and the workspace is not saved.
+    void MarkPartlySaved(const std::string& fileName);
+    // Something kept beside the records changed outside the history: no longer saved.
+    void MarkUnsaved();
     // Makes a record current; it is shown unfiltered and the filter button off. -1: none.
     void SetCurrent(int index);
     // A new live record at the end, current; returns its index.
@@ -103,6 +124,9 @@ class Workspace {
     bool ToggleFilter();
     // A new half-width; the current record is filtered again with it when it was filtered.
     void SetFilterWidth(int halfWidth);
+    // A step of another owner's on the record at index: applied now, then undone and redone
+    // like the others. False (and nothing done) when there is no such record.
+    bool PushStep(int index, std::unique_ptr<HistoryStep> step);
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
@@ -126,7 +150,7 @@ class Workspace {
         int halfWidth = 2;
     };
     struct Edit {
-        enum Kind { Delete, Title, Info, Filter };
+        enum Kind { Delete, Title, Info, Filter, Other };
         Edit(Kind k, RecordId r, std::string title) : kind(k), id(r), name(std::move(title)) {}
         Kind kind;
         RecordId id;
@@ -136,9 +160,11 @@ class Workspace {
         std::string before, after;       // Title, Info
         FilterState filterBefore, filterAfter;
         RecordFilter recordBefore, recordAfter;
+        std::unique_ptr<HistoryStep> other; // Other
     };
 
     Edit MakeEdit(Edit::Kind kind, int index) const;
+    static const char* StepKindName(const Edit& edit);
     // The memory a step holds.
     static std::size_t StepBytes(const Edit& edit);
     // Drops the oldest steps of a history: the one place where steps (and the records deleted

@@ -7,15 +7,19 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -814,40 +818,187 @@ void PutNumberLine(OutBuffer& out, long long v) {
 
 } // namespace
 
-void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records) {
+namespace {
+
+constexpr std::size_t kLineRoom = 4 * kMaxNumberChars + 8;
+
+// A record's columns as a file keeps them: the filter is a view, a file always keeps the
+// measured samples.
+struct StoredColumns {
+    explicit StoredColumns(const Storage& record)
+        : time(record.Time().data()), flow(record.MeasuredFlow().data()),
+          pressure(record.MeasuredPressure().data()), volume(record.MeasuredVolume().data()) {}
+    // Sample line k at p, which has kLineRoom bytes; returns its end.
+    char* Line(char* p, std::size_t k) const {
+        p = FormatFixed6(p, time[k]);
+        *p++ = ' ';
+        p = FormatFixed6(p, flow[k]);
+        *p++ = ' ';
+        p = FormatFixed6(p, pressure[k]);
+        *p++ = ' ';
+        p = FormatFixed6(p, volume[k]);
+        *p++ = '\r';
+        *p++ = '\n';
+        return p;
+    }
+    const float *time, *flow, *pressure, *volume;
+};
+
+void PutSampleLines(OutBuffer& out, const Storage& record, std::size_t from, std::size_t to) {
+    const StoredColumns columns(record);
+    for (std::size_t k = from; k < to; ++k)
+        out.Commit(columns.Line(out.Room(kLineRoom), k));
+}
+
+void PutRecordHead(OutBuffer& out, const Storage& record) {
+    PutTextLine(out, record.GetTitle());
+    PutTextLine(out, record.GetStartDateTime());
+    PutTextLine(out, record.GetInfo());
+    PutNumberLine(out, record.GetSerialNumber());
+    PutNumberLine(out, record.GetSampleInterval());
+    PutNumberLine(out, static_cast<int>(record.GetPressureUnit()));
+    PutNumberLine(out, record.GetFlowUnit());
+    PutNumberLine(out, record.GetSpareFlag() ? 1 : 0);
+    PutNumberLine(out, static_cast<long long>(record.GetSampleCount()));
+}
+
+void WriteOnOneThread(OutBuffer& out, const std::vector<Storage>& records) {
     PutNumberLine(out, kWorkspaceMarker);
     PutNumberLine(out, static_cast<long long>(records.size()));
     for (const Storage& record : records) {
         if (out.Failed()) return;
-        PutTextLine(out, record.GetTitle());
-        PutTextLine(out, record.GetStartDateTime());
-        PutTextLine(out, record.GetInfo());
-        PutNumberLine(out, record.GetSerialNumber());
-        PutNumberLine(out, record.GetSampleInterval());
-        PutNumberLine(out, static_cast<int>(record.GetPressureUnit()));
-        PutNumberLine(out, record.GetFlowUnit());
-        PutNumberLine(out, record.GetSpareFlag() ? 1 : 0);
-        const std::size_t n = record.GetSampleCount();
-        PutNumberLine(out, static_cast<long long>(n));
-        const float* time = record.Time().data();
-        // The filter is a view: a file always keeps the measured samples.
-        const float* flow = record.MeasuredFlow().data();
-        const float* pressure = record.MeasuredPressure().data();
-        const float* volume = record.MeasuredVolume().data();
-        for (std::size_t k = 0; k < n; ++k) {
-            char* p = out.Room(4 * kMaxNumberChars + 8);
-            p = FormatFixed6(p, time[k]);
-            *p++ = ' ';
-            p = FormatFixed6(p, flow[k]);
-            *p++ = ' ';
-            p = FormatFixed6(p, pressure[k]);
-            *p++ = ' ';
-            p = FormatFixed6(p, volume[k]);
-            *p++ = '\r';
-            *p++ = '\n';
-            out.Commit(p);
+        PutRecordHead(out, record);
+        PutSampleLines(out, record, 0, record.GetSampleCount());
+    }
+}
+
+// The samples cut into pieces of pieceLines lines, numbered through the whole file: the calling
+// thread formats the even pieces straight into out, a second thread the odd ones into two
+// buffers it takes turns with, which the calling thread then puts in their place. Formatting is
+// nearly all of writing, and both threads write the same way, so the bytes do not change.
+class SecondFormatter {
+  public:
+    SecondFormatter(const std::vector<Storage>& records, std::size_t pieceLines)
+        : m_records(records), m_pieceLines(pieceLines) {
+        for (Slot& slot : m_slots)
+            slot.text = std::make_unique_for_overwrite<char[]>(pieceLines * kLineRoom);
+        m_thread = std::thread([this] { Run(); });
+    }
+    SecondFormatter(const SecondFormatter&) = delete;
+    SecondFormatter& operator=(const SecondFormatter&) = delete;
+    ~SecondFormatter() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The text of odd piece `piece` once formatted, valid until Done.
+    std::string_view Wait(std::size_t piece) {
+        Slot& slot = m_slots[piece / 2 % 2];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return slot.piece == piece; });
+        return {slot.text.get(), slot.size};
+    }
+    void Done(std::size_t piece) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_slots[piece / 2 % 2].piece = kFree;
+        }
+        m_changed.notify_all();
+    }
+
+  private:
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::unique_ptr<char[]> text;
+        std::size_t size = 0;
+        std::size_t piece = kFree; // whose text it holds
+    };
+
+    void Run() {
+        std::size_t piece = 0;
+        for (const Storage& record : m_records) {
+            const std::size_t n = record.GetSampleCount();
+            for (std::size_t from = 0; from < n; from += m_pieceLines, ++piece) {
+                if (piece % 2 == 0) continue;
+                Slot& slot = m_slots[piece / 2 % 2];
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_stop || slot.piece == kFree; });
+                    if (m_stop) return;
+                }
+                const std::size_t to = std::min(n, from + m_pieceLines);
+                const StoredColumns columns(record);
+                char* end = slot.text.get();
+                for (std::size_t k = from; k < to; ++k)
+                    end = columns.Line(end, k);
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    slot.size = static_cast<std::size_t>(end - slot.text.get());
+                    slot.piece = piece;
+                }
+                m_changed.notify_all();
+            }
         }
     }
+
+    const std::vector<Storage>& m_records;
+    const std::size_t m_pieceLines;
+    Slot m_slots[2];
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+void WriteOnTwoThreads(OutBuffer& out, const std::vector<Storage>& records,
+                       std::size_t pieceLines) {
+    std::unique_ptr<SecondFormatter> second;
+    try {
+        second = std::make_unique<SecondFormatter>(records, pieceLines);
+    } catch (const std::system_error&) {
+        WriteOnOneThread(out, records); // no thread to be had
+        return;
+    }
+    PutNumberLine(out, kWorkspaceMarker);
+    PutNumberLine(out, static_cast<long long>(records.size()));
+    std::size_t piece = 0;
+    for (const Storage& record : records) {
+        if (out.Failed()) return;
+        PutRecordHead(out, record);
+        const std::size_t n = record.GetSampleCount();
+        for (std::size_t from = 0; from < n; from += pieceLines, ++piece) {
+            if (piece % 2 == 0) {
+                PutSampleLines(out, record, from, std::min(n, from + pieceLines));
+            } else {
+                out.Put(second->Wait(piece));
+                second->Done(piece);
+            }
+        }
+    }
+}
+
+// Below this many samples a second thread gains less than it costs to start.
+constexpr std::size_t kTwoThreadSamples = std::size_t{1} << 20;
+
+} // namespace
+
+void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records, FormatThreads threads,
+                    std::size_t pieceLines) {
+    if (threads == FormatThreads::Auto) {
+        std::size_t samples = 0;
+        for (const Storage& record : records)
+            samples += record.GetSampleCount();
+        threads = samples >= kTwoThreadSamples && UsableCpus() > 1 ? FormatThreads::Two
+                                                                   : FormatThreads::One;
+    }
+    if (threads == FormatThreads::Two && pieceLines > 0)
+        WriteOnTwoThreads(out, records, pieceLines);
+    else
+        WriteOnOneThread(out, records);
 }
 
 WorkspaceReadResult ParseWorkspace(std::string_view text) {

@@ -47,8 +47,16 @@ WorkspaceReadResult ReadWorkspaceFd(int fd, uint64_t size, std::size_t chunk);
 WorkspaceReadResult ReadWorkspaceFdSplit(int fd, uint64_t size, std::size_t chunk, uint64_t near,
                                          bool* joined = nullptr);
 
+// Who formats the samples: Auto takes a second thread for a large workspace when there are two
+// processors; the bytes are the same either way.
+enum class FormatThreads { Auto, One, Two };
+// Sample lines handed to the second thread at a time (tests take few).
+inline constexpr std::size_t kFormatPieceLines = std::size_t{1} << 15;
+
 // The current layout (marker 430000), byte for byte, CR LF line ends, streamed into out.
-void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records);
+void WriteWorkspace(OutBuffer& out, const std::vector<Storage>& records,
+                    FormatThreads threads = FormatThreads::Auto,
+                    std::size_t pieceLines = kFormatPieceLines);
 // The same as one string.
 std::string FormatWorkspace(const std::vector<Storage>& records);
 // Writes FormatWorkspace(records) to path through a temporary file in the same folder that

@@ -1,5 +1,7 @@
 #include "plot/RecordPlot.h"
 
+#include <algorithm>
+
 #include "analysis/Compare.h"
 #include "analysis/EventStatistics.h"
 #include "analysis/Span.h"
@@ -117,6 +119,16 @@ void RecordPlot::ZoomIn() {
 
 void RecordPlot::ZoomOut() {
     m_plot->ZoomOut();
+}
+
+void RecordPlot::ShowRange(double from, double to) {
+    m_plot->Fit();
+    if (!(to > from)) return;
+    // The plot area leaves room for the axes' labels.
+    const int width = std::max(m_plot->GetClientSize().GetWidth() - 100, 1);
+    m_plot->SetScaleX(width / (to - from));
+    m_plot->SetPosX((from + to) / 2);
+    m_plot->UpdateAll();
 }
 
 wxPen& RecordPlot::PenOf(PlotCurve curve) {

@@ -53,6 +53,8 @@ class RecordPlot : public wxEvtHandler, private WorkspaceListener {
     void ToggleSamples();
     void ZoomIn();
     void ZoomOut();
+    // Fits the plot, then zooms the time axis onto from..to seconds of the shown record.
+    void ShowRange(double from, double to);
     // A chosen colour: a 5-pixel pen of it.
     void SetCurveColour(PlotCurve curve, const wxColour& colour);
     // A chosen width (colour kept); flow and volume remember it for the next Samples switch.

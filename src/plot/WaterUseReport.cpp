@@ -7,6 +7,7 @@
 #include <wx/dc.h>
 
 #include "data/UnitTexts.h"
+#include "document/WorkspaceDocument.h"
 #include "widgets/EndUseChart.h"
 
 namespace {
@@ -55,13 +56,27 @@ std::vector<ReportItem> SupplyStepItems(const Storage& record) {
     return items;
 }
 
+WaterUseOptions DocumentWaterUse(WorkspaceDocument& document) {
+    WaterUseOptions options;
+    options.rules = document.Rules();
+    options.settings = document.Settings();
+    options.endUses = [&document](const Storage& record) {
+        const std::vector<Storage>& records = document.Records();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (&records[i] == &record) return document.EndUses(static_cast<int>(i));
+        return FindEndUses(record, 0, document.Settings().events, document.Rules());
+    };
+    return options;
+}
+
 std::vector<ReportItem> WaterUseItems(const Storage& record, const WaterUseOptions& options) {
     std::vector<ReportItem> items = SupplyCurveItems(
         record, FitSupplyCurve(record, options.settings.ResidualFor(record.GetPressureUnit())));
     for (ReportItem& step : SupplyStepItems(record))
         items.push_back(std::move(step));
     const std::vector<FlowEvent> events =
-        FindEndUses(record, 0, options.settings.events, options.rules);
+        options.endUses ? options.endUses(record)
+                        : FindEndUses(record, 0, options.settings.events, options.rules);
     for (const FlowEvent& e : events)
         if (e.leak) items.push_back({"Leak", LeakText(e, record.GetFlowUnit())});
     for (const std::string& text : IntermittentLeakTexts(events))
@@ -79,8 +94,15 @@ EndUseOverview OverviewOfEndUses(const std::vector<const Storage*>& records,
         copies.push_back(*r);
         overview.flowUnits.push_back(r->GetFlowUnit());
     }
-    overview.events = FindEndUses(copies, options.settings.events, options.rules);
-    if (options.applyHandSet) options.applyHandSet(overview.events, records);
+    if (options.endUses) {
+        for (std::size_t r = 0; r < records.size(); ++r)
+            for (FlowEvent& e : options.endUses(*records[r])) {
+                e.record = static_cast<int>(r);
+                overview.events.push_back(e);
+            }
+    } else {
+        overview.events = FindEndUses(copies, options.settings.events, options.rules);
+    }
     overview.summary = SummariseEndUses(overview.events, copies);
     return overview;
 }
@@ -151,6 +173,11 @@ void DrawEndUsePage(wxDC& dc, const EndUseOverview& overview, const wxRect& area
             wxString::Format("Record %d, event %d: ", e.record + 1, e.number) +
                 wxString::FromUTF8(LeakText(e, overview.flowUnits[static_cast<size_t>(e.record)])),
             area.x, y);
+        y += lineHeight;
+    }
+    for (const std::string& text : IntermittentLeakTexts(overview.events)) {
+        if (y + lineHeight > area.GetBottom()) break;
+        dc.DrawText(wxString::FromUTF8(text), area.x, y);
         y += lineHeight;
     }
 }

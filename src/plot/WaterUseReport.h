@@ -13,34 +13,23 @@
 #include "analysis/SupplyCurve.h"
 #include "analysis/ReportStatistics.h"
 #include "data/Storage.h"
+#include "document/WaterUseSettings.h"
 
 class wxDC;
 class wxRect;
 
-// The settings the water-use tools share with the report.
-struct WaterUseSettings {
-    EventSettings events;
-    // The supply curve's residual pressure, one per pressure unit, so that neither is a
-    // rounded conversion of the other.
-    double residualBar = 1.4;
-    double residualPsi = 20.0;
-    double ResidualFor(char pressureUnit) const {
-        return pressureUnit == 'p' ? residualPsi : residualBar;
-    }
-    bool operator==(const WaterUseSettings& o) const {
-        return events.gapSeconds == o.events.gapSeconds &&
-               events.leakMinutes == o.events.leakMinutes && residualBar == o.residualBar &&
-               residualPsi == o.residualPsi;
-    }
-};
-
 struct WaterUseOptions {
     EndUseRules rules = DefaultEndUseRules();
     WaterUseSettings settings;
-    // Puts the hand-set categories on events whose record indices point into records.
-    std::function<void(std::vector<FlowEvent>& events, const std::vector<const Storage*>& records)>
-        applyHandSet;
+    // The end uses of a record as the document keeps them (its hand-set categories over the
+    // rules); none: found here by the rules and settings above.
+    std::function<std::vector<FlowEvent>(const Storage& record)> endUses;
 };
+
+class WorkspaceDocument;
+// The document's rules and settings, and its end uses (kept with the records, the hand-set
+// categories over them) for the records that are the document's.
+WaterUseOptions DocumentWaterUse(WorkspaceDocument& document);
 
 // "Static pressure", "Flow at 1.00 Bar", "Fit (R²)"; or "Supply curve" with why there is none.
 std::vector<ReportItem> SupplyCurveItems(const Storage& record, const SupplyFit& fit);

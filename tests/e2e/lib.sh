@@ -30,7 +30,11 @@ wait_for() {
 start() {
     (cd "$work" && DLS_SIM_SCENARIO=${SCENARIO:-demo} LD_PRELOAD="$prefix$sim" exec ./dls >>"$work/log" 2>&1) &
     pid=$!
-    timeout 30 xdotool search --sync --onlyvisible --name '^Untitled$' >/dev/null
+    timeout 30 xdotool search --sync --onlyvisible --name '^Untitled$' >/dev/null || return 1
+    # Started once, under its own name: ps, top, pgrep and killall find it as dls.
+    local name
+    name=$(cat "/proc/$pid/comm")
+    [ "$name" = dls ] || { echo "the program runs as \"$name\", not dls" >&2; return 1; }
 }
 stop() {
     kill -9 "$pid"

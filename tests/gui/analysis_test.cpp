@@ -121,7 +121,7 @@ TEST_F(AnalysisTest, ReportSummaryWindowAndSpanAgreeOnAFilteredRecord) {
     for (const ReportItem& item : ReportStatistics(spiked))
         report[item.label] = item.value;
     const std::string summary = FormatSummary({spiked});
-    StatisticsDialog window(frame, {spiked}, 0, *frame);
+    StatisticsDialog window(frame, {spiked}, 0, frame->Saves());
     const SpanStatistics span = ComputeSpanStatistics(spiked, -1e9, 1e9);
     const struct {
         Statistic which;

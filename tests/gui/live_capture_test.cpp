@@ -11,6 +11,7 @@
 
 #include "SimMeter.h"
 #include "app/Config.h"
+#include "app/EndUseWindow.h"
 #include "app/MainFrame.h"
 #include "app/RecordListView.h"
 #include "device/LiveJournal.h"
@@ -199,6 +200,34 @@ TEST_F(LiveTest, EverySampleInOrderWithTheReadoutsOnTheNewest) {
     SendCommand(frame, ID_RECORD_LIVE);
     Tick(1.0);
     EXPECT_EQ(Live().GetSampleCount(), 74u);
+}
+
+// With the end-use window open on a large workspace, a capture at the shortest period keeps
+// every sample: the ticks never wait on the analysis, which follows a moment later, once.
+TEST_F(LiveTest, TheEndUseWindowNeverHoldsUpACapture) {
+    Storage big("12/05/2009 7:00:00", 1000, 1, false);
+    for (int i = 0; i < 400000; ++i)
+        big.AddSample(float(i + 1), (i / 50) % 7 == 0 ? 6.0f : 0.0f, 3.0f, 0);
+    frame->Model().Append(std::move(big));
+    SendMenu(frame, ID_END_USES);
+    auto* window =
+        dynamic_cast<EndUseWindow*>(wxWindow::FindWindowByName(EndUseWindow::kName, frame));
+    ASSERT_TRUE(window);
+    window->ShowAllRecords(true);
+    ASSERT_GT(window->Events().size(), 1000u);
+
+    meter->SetReload(0xFFFF); // 1 ms a sample: a full block every tick
+    SendCommand(frame, ID_RECORD_LIVE);
+    const std::size_t computed = frame->Document().Computations();
+    for (int k = 0; k < 10; ++k)
+        Tick(1.0);
+    EXPECT_EQ(Live().GetSampleCount(), Handed().size());
+    EXPECT_EQ(frame->Document().Computations(), computed) << "no analysis on the capture's path";
+    EXPECT_TRUE(window->ReloadPending());
+
+    ASSERT_TRUE(YieldUntil([window] { return !window->ReloadPending(); }, 5000));
+    EXPECT_EQ(frame->Document().Computations(), computed + 1) << "only the live record again";
+    SendCommand(frame, ID_STOP_LIVE);
 }
 
 TEST_F(LiveTest, AnUnplugIsReportedOnceAndLeavesTheButtonsIdle) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -18,7 +20,11 @@
 #include "app/RecordListView.h"
 #include "app/StatisticsDialog.h"
 #include "app/SupplyCurveFrame.h"
-#include "app/WaterUse.h"
+#include "app/WaterUseController.h"
+#include "cli/Commands.h"
+#include "data/WorkspaceFile.h"
+#include "document/WorkspaceDocument.h"
+#include "plot/WaterUseReport.h"
 #include "plot/mpWindow.h"
 #include "widgets/EndUseChart.h"
 
@@ -159,11 +165,13 @@ TEST_F(WaterUseTest, EndUsesTableSummaryChartHandSetCategoryAndExport) {
     w->Redo();
     EXPECT_EQ(table->GetItemText(RowOf(w, 0, 2), kCategory), "Bath (by hand)");
 
-    // Unsaved categories are worth a question before other records replace these.
+    // A category changed since the save is worth a question before other records replace these.
     frame->Model().MarkSaved("");
+    w->Undo();
     wxString asked;
     wxTEST_DIALOG(SendMenu(frame, ID_OPEN_WORKSPACE), ExpectMessage(wxID_CANCEL, &asked));
     EXPECT_NE(asked.Find("unsaved"), wxNOT_FOUND);
+    w->Redo();
 
     // Saved beside the workspace and read back when it opens.
     const wxString kvo = In("house.kvo");
@@ -174,13 +182,14 @@ TEST_F(WaterUseTest, EndUsesTableSummaryChartHandSetCategoryAndExport) {
     ASSERT_EQ(table->GetItemCount(), 3);
     EXPECT_EQ(table->GetItemText(RowOf(w, 0, 2), kCategory), "Bath (by hand)");
 
-    // A damaged file beside it is ignored with a message.
+    // A damaged file beside it is left out with a message, and kept.
     WriteFile(kvo + ".enduses", "not what we write\n");
     testlog::Clear();
     ASSERT_TRUE(frame->ReadWorkspace(kvo));
     EXPECT_EQ(table->GetItemText(RowOf(w, 0, 2), kCategory), "Shower");
-    ASSERT_EQ(testlog::Errors().size(), 1u);
-    EXPECT_NE(testlog::Errors()[0].Find("ignored"), wxNOT_FOUND);
+    ASSERT_EQ(testlog::Messages().size(), 1u);
+    EXPECT_NE(testlog::Messages()[0].Find("kept"), wxNOT_FOUND) << testlog::Messages()[0];
+    EXPECT_EQ(ReadFile(kvo + ".enduses"), "not what we write\n");
 
     // A double-click plots the record zoomed to the event.
     w->ActivateRow(RowOf(w, 0, 2));
@@ -229,7 +238,7 @@ TEST_F(WaterUseTest, RulesDialogEditsInTheRecordsUnitAndIsKept) {
                                                              d.GapField()->SetValue("5");
                                                          },
                                                          wxID_OK));
-    const WaterUse& state = frame->WaterUseState();
+    const WorkspaceDocument& state = frame->Document();
     ASSERT_EQ(state.Rules().size(), 1u);
     EXPECT_NEAR(*state.Rules()[0].volume.max, 37.854, 0.01) << "kept in litres";
     EXPECT_EQ(state.Settings().events.gapSeconds, 5);
@@ -239,8 +248,8 @@ TEST_F(WaterUseTest, RulesDialogEditsInTheRecordsUnitAndIsKept) {
 
     // Kept in the rules file beside the settings file; Restore Defaults brings the defaults.
     EXPECT_TRUE(wxFileExists(In("end-use-rules.ini")));
-    WaterUse reread(frame->Model());
-    reread.Load(In("").ToStdString(), nullptr);
+    WorkspaceDocument reread;
+    reread.LoadUserSettings(In("").ToStdString());
     EXPECT_EQ(reread.Rules().size(), 1u);
     EXPECT_EQ(reread.Settings().events.gapSeconds, 5);
     wxTEST_DIALOG(SendMenu(frame, ID_END_USE_RULES),
@@ -300,7 +309,7 @@ TEST_F(WaterUseTest, SupplyCurveDrawsDotsAndTheFittedLineOrSaysWhyNot) {
     EXPECT_FALSE(w->SetResidual("low"));
     ASSERT_TRUE(w->SetResidual("2"));
     EXPECT_NEAR(w->Fit().flowAtResidual, std::pow(1.0 / kK, 1 / kSupplyExponent), 0.1);
-    EXPECT_EQ(frame->WaterUseState().Settings().residualBar, 2);
+    EXPECT_EQ(frame->Document().Settings().residualBar, 2);
     EXPECT_NE(ReadFile(In("water-use.ini")).find("residual_bar=2"), std::string::npos);
 
     // No flow: the refusal is written on the plot, the dots still shown.
@@ -331,6 +340,99 @@ TEST_F(WaterUseTest, StatisticsShowTheSupplyCurveAndLeaks) {
     Click(1);
     wxTEST_DIALOG(SendMenu(frame, ID_EVENT_STATISTICS), statistics);
     EXPECT_NE(text.Find("Leak: Flow never stopped for 2 h"), wxNOT_FOUND) << text;
+}
+
+// Data > Undo and the end-use window's Undo and Redo are the one history, in order.
+TEST_F(WaterUseTest, EndUseWindowAndDataMenuWalkOneHistory) {
+    frame->Model().Append(House());
+    Click(0);
+    EndUseWindow* w = OpenEndUses();
+    ASSERT_TRUE(w);
+    const auto category = [&] { return w->Table()->GetItemText(RowOf(w, 0, 2), kCategory); };
+    const auto undoLabel = [&] { return frame->m_dataMenu->GetLabelText(ID_UNDO); };
+    w->SetCategoryOfRow(RowOf(w, 0, 2), EndUse::Bath);
+    EXPECT_EQ(undoLabel(), "Undo End use \"House\"");
+    ASSERT_TRUE(frame->Model().EditTitle(0, "Kitchen"));
+    EXPECT_EQ(undoLabel(), "Undo Title \"House\"");
+
+    SendMenu(frame, ID_UNDO);
+    EXPECT_EQ(frame->Records()[0].GetTitle(), "House");
+    EXPECT_EQ(category(), "Bath (by hand)");
+    w->Undo();
+    EXPECT_EQ(category(), "Shower");
+    EXPECT_FALSE(frame->m_dataMenu->IsEnabled(ID_UNDO));
+    SendMenu(frame, ID_REDO);
+    EXPECT_EQ(category(), "Bath (by hand)");
+    w->Redo();
+    EXPECT_EQ(frame->Records()[0].GetTitle(), "Kitchen");
+    EXPECT_FALSE(frame->m_dataMenu->IsEnabled(ID_REDO));
+}
+
+std::map<EndUse, std::size_t> Counts(const EndUseSummary& summary) {
+    std::map<EndUse, std::size_t> counts;
+    for (const EndUseTotal& t : summary.rows)
+        if (t.count > 0) counts[t.category] = t.count;
+    return counts;
+}
+
+// One workspace, one answer: the user's rules and gap and the category set by hand beside the
+// workspace give the same counts on the command line, in its report, in the window's report
+// and in the end-use window.
+TEST_F(WaterUseTest, EveryViewOfEndUsesAgrees) {
+    const std::string folder = In("").ToStdString();
+    const std::string kvo = In("agree.kvo").ToStdString();
+    ASSERT_TRUE(WriteWorkspaceFile(kvo, {House(), House()}, nullptr));
+    // Up to 10 L a tap, anything more a bath; a gap of 70 s makes the tap and the shower one.
+    EndUseRule tap;
+    tap.category = EndUse::Tap;
+    tap.volume.max = 10;
+    EndUseRule bath;
+    bath.category = EndUse::Bath;
+    WriteFile(In("end-use-rules.ini"), FormatEndUseRules({tap, bath}));
+    WriteFile(In("water-use.ini"), "gap_seconds=70\n");
+    WriteFile(kvo + ".enduses", "enduses 1\r\n2 1 30.000 toilet\r\n");
+    const std::map<EndUse, std::size_t> expected = {{EndUse::Toilet, 1}, {EndUse::Bath, 1}};
+
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        RunCommand(ParseCommandLine({"--end-uses", kvo}), "x", PdfReportWriter(), out, err, folder),
+        0)
+        << err.str();
+    std::map<EndUse, std::size_t> cli;
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (const auto use = EndUseFromName(line.substr(line.rfind(',') + 1))) ++cli[*use];
+    }
+    EXPECT_EQ(cli, expected) << out.str();
+
+    EndUseSummary cliReport;
+    const ReportWriter writer = [&cliReport](const std::string& output, WorkspaceDocument& document,
+                                             const std::string& name, std::string* error) {
+        std::vector<const Storage*> pages;
+        for (const Storage& r : document.Records())
+            pages.push_back(&r);
+        cliReport = OverviewOfEndUses(pages, DocumentWaterUse(document)).summary;
+        return PdfReportWriter()(output, document, name, error);
+    };
+    ASSERT_EQ(RunCommand(ParseCommandLine({"--export-report", kvo, In("r.pdf").ToStdString()}), "x",
+                         writer, out, err, folder),
+              0)
+        << err.str();
+    EXPECT_EQ(Counts(cliReport), expected);
+
+    ASSERT_TRUE(frame->ReadWorkspace(kvo));
+    std::vector<const Storage*> pages;
+    for (const Storage& r : frame->Records())
+        pages.push_back(&r);
+    EXPECT_EQ(Counts(OverviewOfEndUses(pages, frame->WaterUseReportOptions()).summary), expected);
+
+    EndUseWindow* w = OpenEndUses();
+    ASSERT_TRUE(w);
+    w->ShowAllRecords(true);
+    EXPECT_EQ(Counts(w->Summary()), expected);
 }
 
 } // namespace

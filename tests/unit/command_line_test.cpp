@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "analysis/ReportStatistics.h"
 #include "data/WorkspaceFile.h"
+#include "document/WorkspaceDocument.h"
 #include "plot/Report.h"
 
 namespace {
@@ -208,9 +209,9 @@ class RunCommandTest : public ::testing::Test {
     int Run(const std::vector<std::string>& args) {
         out.str("");
         err.str("");
-        const ReportWriter fake = [this](const std::string& path, const std::vector<Storage>& r,
+        const ReportWriter fake = [this](const std::string& path, WorkspaceDocument& document,
                                          const std::string& name, std::string* error) {
-            reported = r.size();
+            reported = document.Records().size();
             reportName = name;
             if (path.find("fail") != std::string::npos) {
                 *error = "drawing failed";

@@ -17,7 +17,6 @@
 #include "analysis/EndUseSummary.h"
 #include "analysis/FlowEvents.h"
 #include "data/AllRecordsCsv.h"
-#include "data/EndUseFile.h"
 
 namespace {
 
@@ -286,6 +285,9 @@ TEST(FlowEvents, FlapperRefillsThroughTheNight) {
                                                       EventSettings(), DefaultEndUseRules());
     ASSERT_EQ(events.size(), static_cast<std::size_t>(refills));
     EXPECT_EQ(events.back().load, 1);
+    // Each event has its clock time, from the record's start.
+    EXPECT_EQ(EventClockText(events[0]), "23:10");
+    EXPECT_EQ(EventIsoTime(events[2]), "2026-03-02T00:10:00");
     EXPECT_EQ(IntermittentLeakTexts(events),
               std::vector<std::string>{"A toilet may be leaking: 16 refills of about 2 L between "
                                        "23:10 and 06:40, about 100 L a day"});
@@ -596,49 +598,6 @@ TEST(EndUseSummary, Csv) {
     ASSERT_TRUE(WriteEndUsesCsvFile(path, {e}, nullptr));
     EXPECT_EQ(Slurp(path).rfind("\xEF\xBB\xBFrecord,event,", 0), 0u);
     std::remove(path.c_str());
-    rmdir(folder.c_str());
-}
-
-TEST(EndUseFile, HandSetCategoriesComeBack) {
-    std::vector<FlowEvent> events =
-        SplitEvents(Record(Concat({{5}, Zeros(20), {5}, Zeros(20), {5}})), 0, EventSettings());
-    const std::vector<FlowEvent> second = SplitEvents(Record({0, 7}), 1, EventSettings());
-    events.insert(events.end(), second.begin(), second.end());
-    events[1].category = EndUse::Bath, events[1].handSet = true;
-    events[3].category = EndUse::Leak, events[3].handSet = true;
-
-    const std::string folder = TempFolder();
-    const std::string path = EndUseFilePath(folder + "/job.kvo");
-    EXPECT_EQ(path, folder + "/job.kvo.enduses");
-    std::string error;
-    ASSERT_TRUE(WriteEndUseFile(path, HandSetEndUses(events), &error)) << error;
-    EXPECT_EQ(Slurp(path), "enduses 1\r\n1 2 21.000 bath\r\n2 1 1.000 leak\r\n");
-    const EndUseFileRead read = ReadEndUseFile(path);
-    EXPECT_TRUE(read.exists);
-    EXPECT_EQ(read.problem, "");
-
-    std::vector<FlowEvent> fresh = events;
-    for (FlowEvent& e : fresh)
-        e.category = EndUse::Other, e.handSet = false;
-    fresh[3].start = 4; // split differently since: not the event that was set
-    ApplyHandSetEndUses(fresh, read.entries);
-    EXPECT_EQ(fresh[1].category, EndUse::Bath);
-    EXPECT_TRUE(fresh[1].handSet);
-    EXPECT_FALSE(fresh[0].handSet);
-    EXPECT_FALSE(fresh[3].handSet);
-
-    for (const char* text :
-         {"", "enduses 2\r\n", "enduses 1\r\n1 2 bath\r\n", "enduses 1\r\n0 2 21 bath\r\n",
-          "enduses 1\r\n1 2 21 sink\r\n", "enduses 1\r\n1 2 21.0 bath\r\nx\r\n"}) {
-        Spit(path, text);
-        const EndUseFileRead damaged = ReadEndUseFile(path);
-        EXPECT_NE(damaged.problem, "") << text;
-        EXPECT_TRUE(damaged.entries.empty()) << text;
-    }
-    // Nothing set by hand: no file beside the workspace.
-    ASSERT_TRUE(WriteEndUseFile(path, {}, &error)) << error;
-    EXPECT_FALSE(ReadEndUseFile(path).exists);
-    EXPECT_TRUE(WriteEndUseFile(path, {}, &error));
     rmdir(folder.c_str());
 }
 

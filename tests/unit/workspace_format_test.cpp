@@ -255,4 +255,36 @@ TEST(WorkspaceFormat, WrittenFloatsReadBackToTheSameBits) {
     }
 }
 
+// The second formatter takes every other piece of sample lines: records of every length around
+// the piece size, empty ones and a filtered one come out byte for byte as on one thread, and a
+// sink that fails half way stops both threads.
+TEST(WorkspaceFormat, TwoThreadsWriteTheSameBytesAsOne) {
+    constexpr std::size_t kPiece = 3;
+    std::vector<Storage> records;
+    uint32_t seed = 5;
+    for (int n : {0, 1, 2, 3, 4, 6, 7, 0, 11, 1}) {
+        Storage r("1/1/2020 1:02:03", 250, n % 2, false);
+        r.SetCalibration(20, 12, 50, n % 3 ? 'p' : 'b');
+        r.SetTitle("record " + std::to_string(n));
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            r.AddRawSample(static_cast<int32_t>(seed >> 18), static_cast<int32_t>(seed >> 22));
+        }
+        records.push_back(std::move(r));
+    }
+    records[8].ApplyFilter(true, 2);
+    auto write = [&records](FormatThreads threads, std::size_t piece) {
+        return FormatToString(
+            [&](OutBuffer& out) { WriteWorkspace(out, records, threads, piece); });
+    };
+    const std::string one = write(FormatThreads::One, kPiece);
+    for (std::size_t piece : {std::size_t{1}, kPiece, std::size_t{4}, std::size_t{1000}})
+        EXPECT_EQ(write(FormatThreads::Two, piece), one) << piece << " lines a piece";
+
+    std::size_t pieces = 0;
+    OutBuffer failing([&pieces](std::string_view) { return ++pieces < 2; }, 1024);
+    WriteWorkspace(failing, records, FormatThreads::Two, 1);
+    EXPECT_FALSE(failing.Finish());
+}
+
 } // namespace
