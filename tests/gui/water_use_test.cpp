@@ -404,7 +404,11 @@ TEST_F(WaterUseTest, EveryViewOfEndUsesAgrees) {
     std::getline(lines, line);
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (const auto use = EndUseFromName(line.substr(line.rfind(',') + 1))) ++cli[*use];
+        // The category is the eighth column (the unit and the start time follow it).
+        std::size_t at = 0;
+        for (int column = 0; column < 7; ++column)
+            at = line.find(',', at) + 1;
+        if (const auto use = EndUseFromName(line.substr(at, line.find(',', at) - at))) ++cli[*use];
     }
     EXPECT_EQ(cli, expected) << out.str();
 
