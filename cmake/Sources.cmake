@@ -114,6 +114,7 @@ set(DLS_APP_SOURCES
     src/app/WaterUseController.cpp)
 set(DLS_SIM_SOURCES
     sim/EndUseSignal.cpp
+    sim/HomeSignal.cpp
     sim/SimBus.cpp
     sim/SimMeter.cpp
     sim/SimScenario.cpp

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -22,8 +23,10 @@ constexpr UseNames kNames[] = {
     {EndUse::Shower, "shower", "Shower"},
     {EndUse::Bath, "bath", "Bath"},
     {EndUse::WashingMachine, "washing-machine", "Washing machine"},
+    {EndUse::Dishwasher, "dishwasher", "Dishwasher"},
     {EndUse::Irrigation, "irrigation", "Irrigation"},
     {EndUse::Leak, "leak", "Leak"},
+    {EndUse::ToiletLeak, "toilet-leak", "Toilet leak"},
     {EndUse::Other, "other", "Other"},
 };
 
@@ -130,6 +133,10 @@ EndUseRules DefaultEndUseRules() {
     // Flow that ran an hour at a low rate is a leak even when the leak flag's own length is
     // set longer; a garden left watering runs faster than 4 L/min.
     rules.push_back({EndUse::Leak, Between(3600, kOpen), {}, {}, Between(kOpen, 4)});
+    // A slow tap left running to fill a pot or a kettle: up to 8 L at under 6 L/min, read to
+    // +1; a cistern refills faster.
+    rules.push_back({EndUse::Tap, Between(kOpen, 160), Between(kOpen, 8.5), Between(kOpen, 7.5),
+                     Between(kOpen, 5.8)});
     // A cistern refill: 30-100 s at 7-13 L/min, 4-13 L. The float valve closing makes the
     // flow tail off, so the mean sits well below the peak; the peak is read to +1.
     rules.push_back({EndUse::Toilet, Between(25, 110), Between(4, 14), Between(6, 14), {}});
@@ -150,20 +157,50 @@ EndUseRules DefaultEndUseRules() {
     // Irrigation or a hose: 15-40 min above 12 L/min; from 13 min (past any bath) up to the
     // hour, and a long watering beyond it.
     rules.push_back({EndUse::Irrigation, Between(780, kOpen), {}, {}, Between(11.5, kOpen)});
+    // A garden zone runs faster than any bath fills, from a couple of minutes.
+    rules.push_back({EndUse::Irrigation, Between(120, kOpen), {}, {}, Between(22, kOpen)});
+    // The rules below name one fill of a group and are matched only as such (GroupedEndUse).
+    // A dishwasher fill: 2-3.5 L in under 3 min through a valve slower than a kitchen tap
+    // opened fully, 4-6 of them within an hour.
+    rules.push_back(
+        {EndUse::Dishwasher, Between(15, 180), Between(1.2, 4.5), {}, Between(kOpen, 6.5)});
+    // A toilet refilling what its flapper let through: a top-up below a flush, repeated at
+    // intervals through the night.
+    rules.push_back({EndUse::ToiletLeak, Between(kOpen, 150), Between(0.4, 4), {}, {}});
     return rules;
 }
 
-EndUse Classify(const EndUseRules& rules, const EventShape& event) {
+static bool Fits(const EndUseRule& rule, const EventShape& event) {
     const double toLitres = event.flowUnit == 1 ? 1.0 : kLitresPerUsGallon;
-    const double volume = event.volume * toLitres;
-    const double peak = event.peakFlow * toLitres;
-    const double mean = event.meanFlow * toLitres;
-    for (const EndUseRule& rule : rules) {
-        if (rule.duration.Contains(event.duration) && rule.volume.Contains(volume) &&
-            rule.peakFlow.Contains(peak) && rule.meanFlow.Contains(mean))
-            return rule.category;
-    }
+    // A peak is read up to one unit high; the rules allow for a litre, so a gallon record's
+    // peak gives back the rest of its coarser unit (never below the mean).
+    const double peak =
+        std::max(event.peakFlow * toLitres - (toLitres - 1), event.meanFlow * toLitres);
+    return rule.duration.Contains(event.duration) &&
+           rule.volume.Contains(event.volume * toLitres) && rule.peakFlow.Contains(peak) &&
+           rule.meanFlow.Contains(event.meanFlow * toLitres);
+}
+
+EndUse Classify(const EndUseRules& rules, const EventShape& event) {
+    for (const EndUseRule& rule : rules)
+        if (!GroupedEndUse(rule.category) && Fits(rule, event)) return rule.category;
     return EndUse::Other;
+}
+
+bool GroupedEndUse(EndUse use) {
+    return use == EndUse::Dishwasher || use == EndUse::ToiletLeak;
+}
+
+bool FitsRuleOf(const EndUseRules& rules, EndUse category, const EventShape& event) {
+    for (const EndUseRule& rule : rules)
+        if (rule.category == category) return Fits(rule, event);
+    return false;
+}
+
+double LeakFlowBound(const EndUseRules& rules) {
+    for (const EndUseRule& rule : rules)
+        if (rule.category == EndUse::Leak) return rule.meanFlow.max.value_or(4.0);
+    return 4.0;
 }
 
 std::string FormatEndUseRules(const EndUseRules& rules) {

@@ -9,16 +9,29 @@
 #include <string_view>
 #include <vector>
 
-enum class EndUse { Toilet, Tap, Shower, Bath, WashingMachine, Irrigation, Leak, Other };
+enum class EndUse {
+    Toilet,
+    Tap,
+    Shower,
+    Bath,
+    WashingMachine,
+    Dishwasher,
+    Irrigation,
+    Leak,
+    ToiletLeak,
+    Other
+};
 
 inline constexpr EndUse kAllEndUses[] = {
-    EndUse::Toilet,         EndUse::Tap,        EndUse::Shower, EndUse::Bath,
-    EndUse::WashingMachine, EndUse::Irrigation, EndUse::Leak,   EndUse::Other};
+    EndUse::Toilet,         EndUse::Tap,        EndUse::Shower,     EndUse::Bath,
+    EndUse::WashingMachine, EndUse::Dishwasher, EndUse::Irrigation, EndUse::Leak,
+    EndUse::ToiletLeak,     EndUse::Other};
 
-// "toilet", "tap", "shower", "bath", "washing-machine", "irrigation", "leak", "other": the
-// names in files, on the command line and in the CSV.
+// "toilet", "tap", "shower", "bath", "washing-machine", "dishwasher", "irrigation", "leak",
+// "toilet-leak", "other": the names in files, on the command line and in the CSV.
 const char* EndUseName(EndUse use);
-// "Toilet", "Tap", "Shower", "Bath", "Washing machine", "Irrigation", "Leak", "Other".
+// "Toilet", "Tap", "Shower", "Bath", "Washing machine", "Dishwasher", "Irrigation", "Leak",
+// "Toilet leak", "Other".
 const char* EndUseLabel(EndUse use);
 std::optional<EndUse> EndUseFromName(std::string_view name);
 
@@ -61,8 +74,18 @@ struct EventShape {
     int flowUnit = 1;
 };
 
-// The category of the first rule the event fits; Other when none does.
+// The category of the first rule the event fits; Other when none does. Rules of grouped uses
+// are left out.
 EndUse Classify(const EndUseRules& rules, const EventShape& event);
+
+// Uses known by the group their fills form, not by one fill: a dishwasher's cycle of small
+// fills, a toilet's refills through quiet hours. Their rules give the bounds of one fill.
+bool GroupedEndUse(EndUse use);
+// Whether the event fits the first rule of category (false when there is none).
+bool FitsRuleOf(const EndUseRules& rules, EndUse category, const EventShape& event);
+// The highest mean flow of a leak (the first Leak rule's bound) in litres per minute; 4 when
+// no Leak rule bounds it.
+double LeakFlowBound(const EndUseRules& rules);
 
 // The rules file, "end-use-rules.ini": one [rule] section per rule in order, keys category,
 // duration_min, duration_max, volume_min, volume_max, peak_flow_min, peak_flow_max,

@@ -1,11 +1,13 @@
 #include "analysis/EndUseSummary.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/EventStatistics.h"
 #include "data/AllRecordsCsv.h"
 #include "data/AtomicFile.h"
 #include "data/CsvExport.h"
+#include "data/UnitTexts.h"
 
 namespace {
 
@@ -15,58 +17,102 @@ double RecordSeconds(const Storage& r) {
     return static_cast<double>(r.GetSampleCount()) * r.GetSampleInterval() / 1000.0;
 }
 
-// First start to last end when every record's start reads as a date; else the time recorded.
-double CoveredDays(const std::vector<Storage>& records) {
-    double recorded = 0;
-    long long first = 0, last = 0;
-    bool dated = !records.empty();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Storage& r = records[i];
-        recorded += RecordSeconds(r);
-        const std::optional<long long> start = StartSeconds(r.GetStartDateTime());
-        if (!start) {
-            dated = false;
-            continue;
-        }
-        const long long end = *start + static_cast<long long>(RecordSeconds(r));
-        first = i == 0 ? *start : std::min(first, *start);
-        last = i == 0 ? end : std::max(last, end);
-    }
-    return (dated ? static_cast<double>(last - first) : recorded) / kSecondsPerDay;
-}
-
 void PutNumber(OutBuffer& out, double v, int decimals) {
     out.Put(FixedText(v, decimals));
     out.Put(',');
 }
 
+// Shares an event's volume out over the hours of the day it ran in, by time.
+void AddByHour(EndUseSummary& s, const FlowEvent& e, double volume) {
+    auto& byHour = s.byHour;
+    const auto column = static_cast<std::size_t>(e.category);
+    if (!(e.duration > 0)) {
+        const auto hour = static_cast<std::size_t>(std::fmod(e.clock, kSecondsPerDay) / 3600.0);
+        byHour[std::min<std::size_t>(hour, 23)][column] += volume;
+        return;
+    }
+    double t = e.clock;
+    const double end = e.clock + e.duration;
+    // At most a day of hours: a longer event adds its mean to each hour it passed.
+    for (int step = 0; t < end && step < 48; ++step) {
+        const double hourEnd = (std::floor(t / 3600.0) + 1) * 3600.0;
+        const double until = std::min(end, hourEnd);
+        const auto hour = static_cast<std::size_t>(std::fmod(t, kSecondsPerDay) / 3600.0);
+        byHour[std::min<std::size_t>(hour, 23)][column] += volume * (until - t) / e.duration;
+        t = until;
+    }
+    if (t < end) {
+        // Longer than two days: the rest evenly over the day.
+        const double rest = volume * (end - t) / e.duration;
+        for (auto& hour : byHour)
+            hour[column] += rest / 24;
+    }
+}
+
 } // namespace
 
 EndUseSummary SummariseEndUses(const std::vector<FlowEvent>& events,
-                               const std::vector<Storage>& records) {
+                               const std::vector<Storage>& records,
+                               const EndUseSummaryOptions& options) {
     EndUseSummary s;
+    std::vector<const Storage*> covered;
+    if (options.record >= 0) {
+        if (static_cast<std::size_t>(options.record) < records.size())
+            covered.push_back(&records[static_cast<std::size_t>(options.record)]);
+    } else {
+        for (const Storage& r : records)
+            covered.push_back(&r);
+    }
     bool mixed = false;
-    for (const Storage& r : records)
-        mixed = mixed || (r.GetFlowUnit() == 1) != (records.front().GetFlowUnit() == 1);
-    s.flowUnit = records.empty() || mixed ? 1 : records.front().GetFlowUnit();
+    for (const Storage* r : covered)
+        mixed = mixed || (r->GetFlowUnit() == 1) != (covered.front()->GetFlowUnit() == 1);
+    s.flowUnit = covered.empty() || mixed ? 1 : covered.front()->GetFlowUnit();
+    double recorded = 0;
+    for (const Storage* r : covered) {
+        recorded += RecordSeconds(*r);
+        const std::optional<long long> start = StartSeconds(r->GetStartDateTime());
+        if (!start) continue;
+        const double from = static_cast<double>(*start), to = from + RecordSeconds(*r);
+        if (!(from >= s.from)) s.from = from;
+        if (!(to <= s.to)) s.to = to;
+    }
+    s.days = recorded / kSecondsPerDay;
     for (EndUse use : kAllEndUses)
-        s.rows.push_back({use, 0, 0, 0, std::nullopt});
+        s.rows.push_back({use, 0, 0, 0, 0, std::nullopt});
+    std::vector<std::vector<int>> loads(kEndUseCount);
     for (const FlowEvent& e : events) {
         double volume = e.volume;
-        if (mixed && e.record >= 0 && static_cast<std::size_t>(e.record) < records.size() &&
-            records[static_cast<std::size_t>(e.record)].GetFlowUnit() != 1)
-            volume *= kLitresPerUsGallon;
-        EndUseTotal& row = s.rows[static_cast<std::size_t>(e.category)];
+        const bool known = e.record >= 0 && static_cast<std::size_t>(e.record) < records.size();
+        const int unit =
+            known ? records[static_cast<std::size_t>(e.record)].GetFlowUnit() : e.flowUnit;
+        if (mixed && unit != 1) volume *= kLitresPerUsGallon;
+        const auto column = static_cast<std::size_t>(e.category);
+        EndUseTotal& row = s.rows[column];
         ++row.count;
         row.volume += volume;
         ++s.events;
         s.volume += volume;
+        if (e.load > 0) {
+            // Loads are numbered per record: record and number together name one.
+            const int key = e.record * 100000 + e.load;
+            if (std::find(loads[column].begin(), loads[column].end(), key) == loads[column].end()) {
+                loads[column].push_back(key);
+                ++row.loads;
+            }
+        }
+        if (std::isfinite(e.clock)) {
+            s.hourly = true;
+            AddByHour(s, e, volume);
+        }
     }
-    s.days = CoveredDays(records);
+    const bool daily = recorded >= 3600;
     for (EndUseTotal& row : s.rows) {
         row.share = s.volume > 0 ? row.volume / s.volume : 0.0;
-        if (s.days >= 1.0) row.perDay = row.volume / s.days;
+        if (daily) row.perDay = row.volume / s.days;
     }
+    if (daily) s.perDay = s.volume / s.days;
+    s.occupants = std::max(0, options.occupants);
+    if (daily && s.occupants > 0) s.perPersonPerDay = *s.perDay / s.occupants;
     return s;
 }
 
@@ -84,6 +130,10 @@ void WriteEndUsesCsv(OutBuffer& out, const std::vector<FlowEvent>& events) {
         PutNumber(out, e.peakFlow, 2);
         PutNumber(out, e.meanFlow, 2);
         out.Put(EndUseName(e.category));
+        out.Put(',');
+        out.Put(FlowTexts(e.flowUnit).csvVolumeUnit);
+        out.Put(',');
+        out.Put(EventIsoTime(e));
         out.Put("\r\n");
     }
 }

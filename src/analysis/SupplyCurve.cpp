@@ -1,6 +1,7 @@
 #include "analysis/SupplyCurve.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 // Samples needed to fit two unknowns with anything left to judge the fit by.
 constexpr std::size_t kMinSamples = 3;
 constexpr double kMinDropPercent = 10;
+constexpr double kGoodDropPercent = 25;
 
 // Q^1.85. The meter reads whole units of flow (14 bits), so those come from a table: a million
 // samples would otherwise spend most of the fit in pow.
@@ -39,7 +41,7 @@ SupplyFit Refused(SupplyFit fit, std::string problem) {
 } // namespace
 
 double DefaultResidualPressure(char pressureUnit) {
-    return pressureUnit == 'b' ? 1.0 : 14.5;
+    return pressureUnit == 'b' ? 1.4 : 20.0;
 }
 
 SupplyFit FitSupplyCurve(const Storage& record, double residualPressure) {
@@ -89,6 +91,64 @@ SupplyFit FitSupplyCurve(const Storage& record, double residualPressure) {
     if (fit.pressureDropPercent < kMinDropPercent)
         return Refused(fit, "The pressure fell less than 10 % below the static pressure: the "
                             "flow at the residual pressure cannot be projected reliably.");
+    if (fit.pressureDropPercent < kGoodDropPercent)
+        fit.warning = "The pressure fell only " +
+                      std::to_string(std::lround(fit.pressureDropPercent)) +
+                      " % below the static pressure: a drop of 25 % or more projects the flow "
+                      "at the residual pressure reliably.";
     fit.ok = true;
     return fit;
+}
+
+std::vector<SupplyStep> FindSupplySteps(const Storage& record) {
+    std::vector<SupplyStep> steps;
+    const Series& time = record.Time();
+    const Series& flow = record.MeasuredFlow();
+    const Series& pressure = record.MeasuredPressure();
+    const double dt = record.GetSampleInterval() > 0 ? record.GetSampleInterval() / 1000.0 : 1.0;
+    std::size_t count = 0;
+    double flowSum = 0, pressureSum = 0, first = 0, last = 0;
+    auto close = [&] {
+        if (count >= 3 && last - first + dt >= 5)
+            steps.push_back({flowSum / static_cast<double>(count),
+                             pressureSum / static_cast<double>(count), std::max(0.0, first - dt),
+                             last - first + dt});
+        count = 0;
+        flowSum = pressureSum = 0;
+    };
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+        const float q = flow[i], p = pressure[i], t = time[i];
+        if (!std::isfinite(q) || !std::isfinite(p) || !std::isfinite(t) || q < 0) continue;
+        // Held while within the jitter of the stretch's mean so far.
+        const double held = count > 0 ? flowSum / static_cast<double>(count) : q;
+        if (count > 0 && std::abs(q - held) > 1.6 + 0.05 * held) close();
+        if (count == 0) first = t;
+        ++count;
+        flowSum += q;
+        pressureSum += p;
+        last = t;
+    }
+    close();
+    // A static reading only at the start; held flows after it.
+    std::vector<SupplyStep> kept;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].flow >= 0.5 || (i == 0 && kept.empty())) kept.push_back(steps[i]);
+    return kept;
+}
+
+bool IsFlowTest(const std::vector<SupplyStep>& steps) {
+    int rising = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const SupplyStep& s = steps[i];
+        if (s.flow < 0.5) {
+            rising = 0;
+            continue;
+        }
+        const bool follows = i > 0 && steps[i - 1].flow >= 0.5 &&
+                             s.start - (steps[i - 1].start + steps[i - 1].seconds) < 30 &&
+                             s.flow > steps[i - 1].flow + 1.0;
+        rising = follows ? rising + 1 : 1;
+        if (rising >= 3) return true;
+    }
+    return false;
 }

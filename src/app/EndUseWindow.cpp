@@ -217,7 +217,8 @@ void EndUseWindow::Reload() {
         SortByColumn(m_sortColumn);
     }
     const auto& records = m_document.Records();
-    m_summary = SummariseEndUses(m_events, records);
+    // Per day over the time recorded: the plotted record's own span when it is shown alone.
+    m_summary = SummariseEndUses(m_events, records, {ShowsAllRecords() ? -1 : plotted, 0});
     m_mixedUnits = std::any_of(m_events.begin(), m_events.end(), [&](const FlowEvent& e) {
         return records[static_cast<size_t>(e.record)].GetFlowUnit() !=
                records[static_cast<size_t>(m_events.front().record)].GetFlowUnit();
@@ -252,6 +253,8 @@ void EndUseWindow::Fill() {
                      wxString::Format("Record %d, event %d: ", e.record + 1, e.number) +
                      wxString::FromUTF8(::LeakText(e, unit));
         }
+    for (const std::string& text : IntermittentLeakTexts(m_events))
+        leaks += wxString(leaks.empty() ? "" : "\n") + wxString::FromUTF8(text);
     m_leaks->SetLabel(leaks);
 
     m_summaryTable->DeleteAllItems();

@@ -69,7 +69,7 @@ const Command kSupplyCurveCommand = {
     nullptr,
     {{"FILE.kvo"}},
     {{"--record", "N", "the record, from 1 (default: the first record with flow)"},
-     {"--residual", "P", "the residual pressure (default 1.0 bar or 14.5 psi)"}},
+     {"--residual", "P", "the residual pressure (default 1.4 bar or 20 psi)"}},
     "static pressure and the flow at a residual pressure, as key=value lines",
     [](const CommandLine& c, const CommandContext& ctx) {
         return RunSupplyCurveCommand(

@@ -6,7 +6,7 @@
 struct SupplyCurveArguments {
     std::string workspace;
     std::string record;   // 1-based, as given; empty: the first record with flow
-    std::string residual; // as given; empty: 1.0 bar or 14.5 psi by the record's unit
+    std::string residual; // as given; empty: 1.4 bar or 20 psi by the record's unit
 };
 
 // dls --supply-curve: the supply curve of one record as key=value lines on out. Returns the

@@ -15,8 +15,8 @@ struct WaterUseSettings {
     EventSettings events;
     // The supply curve's residual pressure, one per pressure unit, so that neither is a
     // rounded conversion of the other.
-    double residualBar = 1.0;
-    double residualPsi = 14.5;
+    double residualBar = 1.4; // the equivalent of 20 psi
+    double residualPsi = 20.0;
     double ResidualFor(char pressureUnit) const {
         return pressureUnit == 'p' ? residualPsi : residualBar;
     }

@@ -28,10 +28,32 @@ std::vector<ReportItem> SupplyCurveItems(const Storage& record, const SupplyFit&
     if (!fit.ok) return {{"Supply curve", fit.problem}};
     const std::string pressure = PlotPressureTexts(record.GetPressureUnit()).curveUnit;
     const std::string flow = FlowTexts(record.GetFlowUnit()).csvFlowUnit;
-    return {{"Static pressure", Format("%.2f ", fit.staticPressure) + pressure},
-            {"Flow at " + Format("%.2f ", fit.residualPressure) + pressure,
-             Format("%.1f ", fit.flowAtResidual) + flow},
-            {"Fit (R²)", Format("%.3f", fit.rSquared)}};
+    std::vector<ReportItem> items = {
+        {"Static pressure", Format("%.2f ", fit.staticPressure) + pressure},
+        {"Flow at " + Format("%.2f ", fit.residualPressure) + pressure,
+         Format("%.1f ", fit.flowAtResidual) + flow},
+        {"Fit (R²)", Format("%.3f", fit.rSquared)}};
+    if (!fit.warning.empty()) items.push_back({"Warning", fit.warning});
+    return items;
+}
+
+std::vector<ReportItem> SupplyStepItems(const Storage& record) {
+    const std::vector<SupplyStep> steps = FindSupplySteps(record);
+    if (!IsFlowTest(steps)) return {};
+    const std::string pressure = PlotPressureTexts(record.GetPressureUnit()).curveUnit;
+    const std::string flow = FlowTexts(record.GetFlowUnit()).csvFlowUnit;
+    std::vector<ReportItem> items;
+    int n = 0;
+    for (const SupplyStep& s : steps) {
+        const std::string held = Format(", held %.0f s", s.seconds);
+        if (s.flow < 0.5)
+            items.push_back({"Static reading", Format("%.2f ", s.pressure) + pressure + held});
+        else
+            items.push_back(
+                {"Step " + std::to_string(++n), Format("%.1f ", s.flow) + flow + " at " +
+                                                    Format("%.2f ", s.pressure) + pressure + held});
+    }
+    return items;
 }
 
 WaterUseOptions DocumentWaterUse(WorkspaceDocument& document) {
@@ -50,11 +72,15 @@ WaterUseOptions DocumentWaterUse(WorkspaceDocument& document) {
 std::vector<ReportItem> WaterUseItems(const Storage& record, const WaterUseOptions& options) {
     std::vector<ReportItem> items = SupplyCurveItems(
         record, FitSupplyCurve(record, options.settings.ResidualFor(record.GetPressureUnit())));
+    for (ReportItem& step : SupplyStepItems(record))
+        items.push_back(std::move(step));
     const std::vector<FlowEvent> events =
         options.endUses ? options.endUses(record)
                         : FindEndUses(record, 0, options.settings.events, options.rules);
     for (const FlowEvent& e : events)
         if (e.leak) items.push_back({"Leak", LeakText(e, record.GetFlowUnit())});
+    for (const std::string& text : IntermittentLeakTexts(events))
+        items.push_back({"Leak", text});
     return items;
 }
 
@@ -147,6 +173,11 @@ void DrawEndUsePage(wxDC& dc, const EndUseOverview& overview, const wxRect& area
             wxString::Format("Record %d, event %d: ", e.record + 1, e.number) +
                 wxString::FromUTF8(LeakText(e, overview.flowUnits[static_cast<size_t>(e.record)])),
             area.x, y);
+        y += lineHeight;
+    }
+    for (const std::string& text : IntermittentLeakTexts(overview.events)) {
+        if (y + lineHeight > area.GetBottom()) break;
+        dc.DrawText(wxString::FromUTF8(text), area.x, y);
         y += lineHeight;
     }
 }

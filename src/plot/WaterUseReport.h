@@ -33,7 +33,11 @@ WaterUseOptions DocumentWaterUse(WorkspaceDocument& document);
 
 // "Static pressure", "Flow at 1.00 Bar", "Fit (R²)"; or "Supply curve" with why there is none.
 std::vector<ReportItem> SupplyCurveItems(const Storage& record, const SupplyFit& fit);
-// The supply curve at the settings' residual pressure, then one "Leak" item per leak.
+// A flow test's held readings: "Static reading" and "Step 1", "Step 2"... with flow, pressure
+// and how long each was held; none for a record that is no flow test.
+std::vector<ReportItem> SupplyStepItems(const Storage& record);
+// The supply curve at the settings' residual pressure, the held readings of a flow test, then
+// one "Leak" item per leak and per toilet's night of refills.
 std::vector<ReportItem> WaterUseItems(const Storage& record, const WaterUseOptions& options);
 
 struct EndUseOverview {

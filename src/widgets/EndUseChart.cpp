@@ -19,10 +19,14 @@ wxColour EndUseColour(EndUse use) {
         return wxColour(140, 100, 190);
     case EndUse::WashingMachine:
         return wxColour(230, 150, 40);
+    case EndUse::Dishwasher:
+        return wxColour(200, 120, 150);
     case EndUse::Irrigation:
         return wxColour(110, 170, 50);
     case EndUse::Leak:
         return wxColour(210, 50, 50);
+    case EndUse::ToiletLeak:
+        return wxColour(160, 40, 60);
     case EndUse::Other:
         break;
     }

@@ -132,7 +132,7 @@ check 1 ''                   'missing.ini'                 ''       ''  -- --end
 check 1 ''                   'badrules.ini: line 4'        ''       ''  -- --end-uses job.kvo --rules badrules.ini
 check 2 ''                   'Usage'                       ''       ''  -- --end-uses
 check 2 ''                   'does not go with'            ''       ''  -- --end-uses job.kvo --record 1
-check 0 '^flow_at_residual=83\.' ''                        ''       ''  -- --supply-curve flow.kvo
+check 0 '^flow_at_residual=77\.' ''                        ''       ''  -- --supply-curve flow.kvo
 check 0 '^unit=Bar'          ''                            ''       ''  -- --supply-curve flow.kvo
 check 0 '^static_pressure=60\.9' ''                        ''       ''  -- --supply-curve flow.kvo --record 2
 check 0 '^flow_at_residual=83\.' ''                        ''       ''  -- --supply-curve flow.kvo --record 2 --residual 14.504

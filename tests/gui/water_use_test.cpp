@@ -277,12 +277,14 @@ TEST_F(WaterUseTest, SupplyCurveDrawsDotsAndTheFittedLineOrSaysWhyNot) {
         dynamic_cast<SupplyCurveFrame*>(wxWindow::FindWindowByName(SupplyCurveFrame::kName, frame));
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Fit().ok) << w->Fit().problem;
-    const double flowAt1 = std::pow((kStatic - 1.0) / kK, 1 / kSupplyExponent);
+    const double flowAt1 = std::pow((kStatic - 1.4) / kK, 1 / kSupplyExponent);
     EXPECT_NEAR(w->Fit().flowAtResidual, flowAt1, flowAt1 * 0.005);
     const std::vector<wxString>& lines = w->Layers().text->Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    // The house's use drops the pressure by a fifth: a fit, with a warning.
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Static pressure: 3.00 Bar");
-    EXPECT_EQ(lines[1], wxString::Format("Flow at 1.00 Bar: %.1f L/min", flowAt1));
+    EXPECT_TRUE(lines[3].StartsWith("Warning: The pressure fell only 19 %")) << lines[3];
+    EXPECT_EQ(lines[1], wxString::Format("Flow at 1.40 Bar: %.1f L/min", flowAt1));
     EXPECT_EQ(lines[2], wxString::FromUTF8("Fit (R²): 1.000"));
 
     // The fitted line is straight on the scaled axis: red where the curve says, at 12 L/min.
@@ -402,7 +404,11 @@ TEST_F(WaterUseTest, EveryViewOfEndUsesAgrees) {
     std::getline(lines, line);
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (const auto use = EndUseFromName(line.substr(line.rfind(',') + 1))) ++cli[*use];
+        // The category is the eighth column (the unit and the start time follow it).
+        std::size_t at = 0;
+        for (int column = 0; column < 7; ++column)
+            at = line.find(',', at) + 1;
+        if (const auto use = EndUseFromName(line.substr(at, line.find(',', at) - at))) ++cli[*use];
     }
     EXPECT_EQ(cli, expected) << out.str();
 

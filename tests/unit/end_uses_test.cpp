@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "EndUseSignal.h"
+#include "HomeSignal.h"
 #include "analysis/EndUseRules.h"
 #include "analysis/EndUseSummary.h"
 #include "analysis/FlowEvents.h"
+#include "data/AllRecordsCsv.h"
 
 namespace {
 
@@ -166,6 +169,193 @@ TEST(FlowEvents, LeakText) {
     EXPECT_EQ(LeakText(e, 1), "");
 }
 
+Storage FromHome(const sim::HomeRecording& g) {
+    Storage r(g.start, static_cast<int>(std::lround(g.intervalSeconds * 1000)), g.gallons ? 0 : 1,
+              false);
+    r.SetPressureUnit(g.pressureUnit);
+    float volume = 0;
+    const auto dt = static_cast<float>(g.intervalSeconds);
+    for (std::size_t i = 0; i < g.flow.size(); ++i) {
+        volume += g.flow[i] * dt / 60;
+        r.AddSample(static_cast<float>(i + 1) * dt, g.flow[i], g.pressure[i], volume);
+    }
+    return r;
+}
+
+std::vector<FlowEvent> EndUsesOf(const sim::HomeRecording& g) {
+    return FindEndUses(FromHome(g), 0, EventSettings(), DefaultEndUseRules());
+}
+
+// The event overlapping a true use most, as a share of the longer of the two; null when none
+// overlaps a fifth of it.
+const FlowEvent* EventOf(const sim::TrueUse& use, const std::vector<FlowEvent>& events) {
+    const FlowEvent* best = nullptr;
+    double most = 0.2;
+    for (const FlowEvent& e : events) {
+        if (e.leak) continue;
+        const double overlap =
+            std::min(use.start + use.duration, e.start + e.duration) - std::max(use.start, e.start);
+        const double share = overlap / std::max(use.duration, e.duration);
+        if (share > most) most = share, best = &e;
+    }
+    return best;
+}
+
+std::size_t CountIf(const std::vector<FlowEvent>& events, bool (*pick)(const FlowEvent&)) {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), pick));
+}
+
+// Flow held at a leak's level is a leak; a long run at a garden's flow is not, whatever its
+// length; a leak read as 0 and 1 is one leak, whatever the sample period and unit.
+TEST(FlowEvents, LeaksFromAHeldLevel) {
+    struct Case {
+        const char* name;
+        sim::HomeRecording recording;
+        std::size_t leaks;
+        double rate; // litres per minute
+    } cases[] = {
+        {"zones back to back", sim::Watering(0, 3, {1, false, 'b', 0}), 0, 0},
+        {"hose left on 2 h", sim::Watering(1, 4, {1, false, 'b', 0}), 0, 0},
+        {"hose in gallons at 10 s", sim::Watering(1, 5, {10, true, 'p', 0}), 0, 0},
+        {"0.6 L/min read as 0 and 1", sim::LeakyDay(6, {1, false, 'b', 0}, 0.6), 1, 0.6},
+        {"the same every 15.9 s", sim::LeakyDay(7, {15.9, false, 'b', 0}, 0.6), 1, 0.6},
+        {"the same in gallons", sim::LeakyDay(8, {2, true, 'p', 0}, 0.6), 1, 0.6},
+        {"1.6 L/min at 0.1 s", sim::LeakyDay(9, {0.1, false, 'b', 0}, 1.6), 1, 1.6},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FlowEvent> events = EndUsesOf(c.recording);
+        const std::size_t leaks = CountIf(events, [](const FlowEvent& e) { return e.leak; });
+        ASSERT_EQ(leaks, c.leaks) << c.name;
+        for (const FlowEvent& e : events) {
+            if (!e.leak) continue;
+            EXPECT_EQ(e.category, EndUse::Leak) << c.name;
+            const double toLitres = e.flowUnit == 1 ? 1.0 : kLitresPerUsGallon;
+            EXPECT_NEAR(e.leakRate * toLitres, c.rate, 0.25) << c.name;
+            EXPECT_GT(e.duration, 23 * 3600) << c.name;
+        }
+        // Uses on top are events of their own, the showers among them named.
+        for (const sim::TrueUse& use : c.recording.uses) {
+            if (use.use != "shower" && use.use != "irrigation") continue;
+            const FlowEvent* e = EventOf(use, events);
+            ASSERT_NE(e, nullptr) << c.name << " " << use.use << " at " << use.start;
+            EXPECT_STREQ(EndUseName(e->category), use.use.c_str()) << c.name << " at " << use.start;
+        }
+        // At most two events a day more than the uses drawn.
+        std::size_t uses = c.recording.uses.size() + c.leaks;
+        EXPECT_LE(events.size(), uses + 2) << c.name;
+    }
+}
+
+TEST(FlowEvents, FlapperRefillsThroughTheNight) {
+    for (const sim::HomeFormat& format :
+         {sim::HomeFormat{1, false, 'b', 0}, sim::HomeFormat{5, true, 'p', 0},
+          sim::HomeFormat{0.5, false, 'p', 0}}) {
+        const sim::HomeRecording g = sim::FlapperNight(21, format);
+        const std::vector<FlowEvent> events = EndUsesOf(g);
+        std::size_t refills = 0;
+        for (const sim::TrueUse& use : g.uses)
+            refills += use.use == "toilet-leak";
+        const std::size_t found =
+            CountIf(events, [](const FlowEvent& e) { return e.category == EndUse::ToiletLeak; });
+        EXPECT_GE(found + 3, refills) << format.intervalSeconds;
+        EXPECT_LE(found, refills) << format.intervalSeconds;
+        const std::vector<std::string> texts = IntermittentLeakTexts(events);
+        ASSERT_EQ(texts.size(), 1u) << format.intervalSeconds;
+        EXPECT_NE(texts[0].find(std::to_string(found) + " refills of about"), std::string::npos)
+            << texts[0];
+        EXPECT_NE(texts[0].find(format.gallons ? " G a day" : " L a day"), std::string::npos)
+            << texts[0];
+        // The flushes of the night stay toilets.
+        for (const sim::TrueUse& use : g.uses)
+            if (use.use == "toilet") {
+                const FlowEvent* e = EventOf(use, events);
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(e->category, EndUse::Toilet) << use.start;
+            }
+    }
+    // The text, with the refills' count, size, time window and daily volume.
+    std::vector<float> flow;
+    const int refills = 16;
+    for (int k = 0; k < refills; ++k) {
+        flow.resize(static_cast<std::size_t>(k) * 1800, 0.0f);
+        flow.insert(flow.end(), 12, 10.0f); // 2 L in 12 s
+    }
+    flow.resize(flow.size() + 600, 0.0f);
+    const std::vector<FlowEvent> events = FindEndUses(Record(flow, 1000, "01/03/2026 23:10:00"), 0,
+                                                      EventSettings(), DefaultEndUseRules());
+    ASSERT_EQ(events.size(), static_cast<std::size_t>(refills));
+    EXPECT_EQ(events.back().load, 1);
+    // Each event has its clock time, from the record's start.
+    EXPECT_EQ(EventClockText(events[0]), "23:10");
+    EXPECT_EQ(EventIsoTime(events[2]), "2026-03-02T00:10:00");
+    EXPECT_EQ(IntermittentLeakTexts(events),
+              std::vector<std::string>{"A toilet may be leaking: 16 refills of about 2 L between "
+                                       "23:10 and 06:40, about 100 L a day"});
+    // By day the same top-ups are nothing to flag.
+    const std::vector<FlowEvent> day = FindEndUses(Record(flow, 1000, "01/03/2026 09:00:00"), 0,
+                                                   EventSettings(), DefaultEndUseRules());
+    EXPECT_TRUE(IntermittentLeakTexts(day).empty());
+}
+
+// A use on top of another: found as an event of its own, named on its own, its volume the flow
+// above the one below.
+TEST(FlowEvents, OverlappingUsesSeparated) {
+    const char* kinds[] = {"toilet during a shower", "tap during a washing-machine fill",
+                           "two taps", "hand-wash during a refill"};
+    for (int kind = 0; kind < sim::kOverlapKinds; ++kind)
+        for (const sim::HomeFormat& format :
+             {sim::HomeFormat{1, false, 'b', 0}, sim::HomeFormat{0.1, false, 'p', 0},
+              sim::HomeFormat{2, false, 'b', 0}}) {
+            const sim::HomeRecording g =
+                sim::Overlap(kind, 40 + static_cast<uint64_t>(kind), format);
+            const std::vector<FlowEvent> events = EndUsesOf(g);
+            const std::string name =
+                std::string(kinds[kind]) + " at " + std::to_string(format.intervalSeconds) + " s";
+            ASSERT_EQ(events.size(), 2u) << name;
+            const FlowEvent* base = EventOf(g.uses[0], events);
+            const FlowEvent* top = EventOf(g.uses[1], events);
+            ASSERT_TRUE(base && top && base != top) << name;
+            EXPECT_STREQ(EndUseName(base->category), g.uses[0].use.c_str()) << name;
+            EXPECT_STREQ(EndUseName(top->category), g.uses[1].use.c_str()) << name;
+            EXPECT_EQ(top->over, base->number) << name;
+            EXPECT_NEAR(top->volume, g.uses[1].volume, 0.35 * g.uses[1].volume + 0.3) << name;
+            EXPECT_NEAR(base->volume + top->volume, g.uses[0].volume + g.uses[1].volume,
+                        0.1 * (g.uses[0].volume + g.uses[1].volume))
+                << name;
+        }
+    // Without the decomposition the two are one event.
+    EventSettings whole;
+    whole.separateOverlaps = false;
+    EXPECT_EQ(FindEndUses(FromHome(sim::Overlap(0, 40, {1, false, 'b', 0})), 0, whole,
+                          DefaultEndUseRules())
+                  .size(),
+              1u);
+}
+
+// The fills of a washing-machine load share a load number, a dishwasher's cycle too; the uses
+// of a busy day are named right.
+TEST(EndUseRules, AppliancesAndBusyDays) {
+    std::size_t right = 0, all = 0;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        const sim::HomeRecording g =
+            sim::BusyDay(seed, {seed % 2 ? 1.0 : 0.5, seed % 3 == 0, 'b', 0});
+        const std::vector<FlowEvent> events = EndUsesOf(g);
+        std::map<std::string, std::map<int, int>> loads; // use -> load number -> fills
+        for (const sim::TrueUse& use : g.uses) {
+            const FlowEvent* e = EventOf(use, events);
+            ++all;
+            right += e && use.use == EndUseName(e->category);
+            if (e && use.group > 0 && use.use == EndUseName(e->category)) ++loads[use.use][e->load];
+        }
+        // Every fill found of one load carries the same number.
+        for (const char* appliance : {"washing-machine", "dishwasher"}) {
+            EXPECT_EQ(loads[appliance].size(), 1u) << appliance << " seed " << seed;
+            EXPECT_EQ(loads[appliance].count(0), 0u) << appliance << " seed " << seed;
+        }
+    }
+    EXPECT_GE(static_cast<double>(right), 0.9 * static_cast<double>(all)) << right << " of " << all;
+}
+
 TEST(EndUseRules, FirstMatchOpenRangesAndUnits) {
     const EndUseRules rules = {
         {EndUse::Toilet, {30, 100}, {}, {}, {}},
@@ -258,7 +448,11 @@ bool SameRules(const EndUseRules& a, const EndUseRules& b) {
 
 TEST(EndUseRulesFile, RoundTrip) {
     EndUseRules rules = DefaultEndUseRules();
-    rules[2].volume.max = 0.1 + 0.2; // a value that needs every digit to come back
+    for (EndUseRule& rule : rules)
+        if (rule.category == EndUse::Tap && !rule.volume.min) {
+            rule.volume.max = 0.1 + 0.2; // a value that needs every digit to come back
+            break;
+        }
     rules.push_back({EndUse::Other, {}, {}, {}, {}});
     EndUseRules back;
     std::string error;
@@ -326,31 +520,63 @@ TEST(EndUseRulesFile, DamagedFilesKeepTheDefaults) {
 }
 
 TEST(EndUseSummary, ByCategoryAndDay) {
-    std::vector<Storage> records = {Record({1}, 1000, "01/03/2026 08:00:00"),
-                                    Record({1}, 1000, "02/03/2026 20:00:00")};
+    // Two hours recorded on each of two days: the per-day figures are over the four hours
+    // recorded, not the calendar between them; one record's over its own two hours.
+    std::vector<Storage> records = {
+        Record(std::vector<float>(7200, 0.0f), 1000, "01/03/2026 08:00:00"),
+        Record(std::vector<float>(7200, 0.0f), 1000, "02/03/2026 20:00:00")};
     std::vector<FlowEvent> events(3);
     events[0].category = events[1].category = EndUse::Shower;
     events[0].volume = 60, events[1].volume = 30;
     events[2].category = EndUse::Tap, events[2].volume = 10;
     events[2].record = 1;
-    const EndUseSummary s = SummariseEndUses(events, records);
+    events[0].load = events[1].load = 1;
+    const EndUseSummary s = SummariseEndUses(events, records, {-1, 2});
     EXPECT_EQ(s.rows.size(), std::size(kAllEndUses));
     EXPECT_EQ(s.events, 3u);
     EXPECT_NEAR(s.volume, 100, 1e-9);
-    EXPECT_NEAR(s.days, 1.5, 1e-4);
+    EXPECT_NEAR(s.days, 4.0 / 24, 1e-9);
     const EndUseTotal& shower = s.rows[static_cast<std::size_t>(EndUse::Shower)];
     EXPECT_EQ(shower.count, 2u);
+    EXPECT_EQ(shower.loads, 1u);
     EXPECT_NEAR(shower.share, 0.9, 1e-9);
     ASSERT_TRUE(shower.perDay);
-    EXPECT_NEAR(*shower.perDay, 60, 0.01);
+    EXPECT_NEAR(*shower.perDay, 90 * 6, 1e-6);
+    ASSERT_TRUE(s.perPersonPerDay);
+    EXPECT_NEAR(*s.perPersonPerDay, 100 * 6 / 2.0, 1e-6);
     EXPECT_EQ(s.rows[static_cast<std::size_t>(EndUse::Bath)].count, 0u);
+    EXPECT_NEAR(s.to - s.from, 36 * 3600 + 7200, 1e-6);
 
-    // Within a day there is no per-day figure; gallons mixed with litres add up in litres.
+    const EndUseSummary one = SummariseEndUses({events[2]}, records, {1, 0});
+    EXPECT_NEAR(one.days, 2.0 / 24, 1e-9);
+    EXPECT_NEAR(*one.perDay, 10 * 12, 1e-6);
+    EXPECT_FALSE(one.perPersonPerDay);
+
+    // Under an hour there is no per-day figure; gallons mixed with litres add up in litres.
     records[1] = Storage("01/03/2026 09:00:00", 1000, 0, false);
+    records[0] = Record({1}, 1000, "01/03/2026 08:00:00");
     const EndUseSummary mixed = SummariseEndUses(events, records);
     EXPECT_FALSE(mixed.rows[0].perDay);
     EXPECT_EQ(mixed.flowUnit, 1);
     EXPECT_NEAR(mixed.volume, 90 + 10 * 3.785411784, 1e-9);
+    // A gallon record alone keeps its unit.
+    EXPECT_EQ(SummariseEndUses({events[2]}, records, {1, 0}).flowUnit, 0);
+}
+
+TEST(EndUseSummary, HourlyProfileSharesEventsByTime) {
+    std::vector<FlowEvent> events(2);
+    events[0].clock = 3 * 86400.0 + 7 * 3600 + 3000; // 07:50 for 20 minutes
+    events[0].duration = 1200, events[0].volume = 60, events[0].category = EndUse::Shower;
+    events[1].clock = 4 * 86400.0 + 7 * 3600 + 600; // the next day at 07:10
+    events[1].duration = 60, events[1].volume = 5, events[1].category = EndUse::Toilet;
+    const EndUseSummary s = SummariseEndUses(events, {Record({0})});
+    ASSERT_TRUE(s.hourly);
+    const auto shower = static_cast<std::size_t>(EndUse::Shower);
+    EXPECT_NEAR(s.byHour[7][shower], 30, 1e-9);
+    EXPECT_NEAR(s.byHour[8][shower], 30, 1e-9);
+    EXPECT_NEAR(s.byHour[7][static_cast<std::size_t>(EndUse::Toilet)], 5, 1e-9);
+    events[0].clock = events[1].clock = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(SummariseEndUses(events, {Record({0})}).hourly);
 }
 
 TEST(EndUseSummary, Csv) {
@@ -358,9 +584,15 @@ TEST(EndUseSummary, Csv) {
     e.record = 1, e.number = 2;
     e.start = 3725.5, e.duration = 42, e.volume = 6.126, e.peakFlow = 11, e.meanFlow = 8.75;
     e.category = EndUse::WashingMachine;
-    EXPECT_EQ(FormatEndUsesCsv({e}),
-              "record,event,start,duration_s,volume,peak_flow,mean_flow,category\r\n"
-              "2,2,3725.5,42.0,6.13,11.00,8.75,washing-machine\r\n");
+    FlowEvent dated = e;
+    dated.flowUnit = 0;
+    dated.category = EndUse::Dishwasher;
+    dated.clock = *StartSeconds("01/03/2026 08:00:00") + dated.start;
+    EXPECT_EQ(
+        FormatEndUsesCsv({e, dated}),
+        "record,event,start,duration_s,volume,peak_flow,mean_flow,category,unit,start_time\r\n"
+        "2,2,3725.5,42.0,6.13,11.00,8.75,washing-machine,L,\r\n"
+        "2,2,3725.5,42.0,6.13,11.00,8.75,dishwasher,G,2026-03-01T09:02:05.500\r\n");
     const std::string folder = TempFolder();
     const std::string path = folder + "/uses.csv";
     ASSERT_TRUE(WriteEndUsesCsvFile(path, {e}, nullptr));

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "HomeSignal.h"
 #include "analysis/SupplyCurve.h"
 
 namespace {
@@ -99,8 +101,56 @@ TEST(SupplyCurve, Refusals) {
     const SupplyFit high = FitSupplyCurve(Curve(4.2, 0.0009, 'b', Steps(60, 10)), 5);
     EXPECT_TRUE(high.ok);
     EXPECT_EQ(high.flowAtResidual, 0);
-    EXPECT_EQ(DefaultResidualPressure('b'), 1.0);
-    EXPECT_EQ(DefaultResidualPressure('p'), 14.5);
+    EXPECT_EQ(DefaultResidualPressure('b'), 1.4);
+    EXPECT_EQ(DefaultResidualPressure('p'), 20.0);
+}
+
+TEST(SupplyCurve, SmallDropFitsWithAWarning) {
+    // Drops of 15 % and 30 % of S at the top flow.
+    const SupplyFit small =
+        FitSupplyCurve(Curve(4, 0.15 * 4 / std::pow(30, 1.85), 'b', Steps(30, 6)), 1.4);
+    EXPECT_TRUE(small.ok) << small.problem;
+    EXPECT_NE(small.warning.find("only 15 %"), std::string::npos) << small.warning;
+    const SupplyFit good =
+        FitSupplyCurve(Curve(4, 0.3 * 4 / std::pow(30, 1.85), 'b', Steps(30, 6)), 1.4);
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.warning, "");
+}
+
+Storage FromTest(const sim::HomeRecording& g) {
+    Storage r(g.start, static_cast<int>(std::lround(g.intervalSeconds * 1000)), g.gallons ? 0 : 1,
+              false);
+    r.SetPressureUnit(g.pressureUnit);
+    for (std::size_t i = 0; i < g.flow.size(); ++i)
+        r.AddSample(static_cast<float>(static_cast<double>(i + 1) * g.intervalSeconds), g.flow[i],
+                    g.pressure[i], 0);
+    return r;
+}
+
+// Flow tests as the meter reads them, in either unit and at any period: static pressure within
+// 2 %, the flow at the residual within 5 %, each held reading listed.
+TEST(SupplyCurve, FlowTestsAsRead) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        const sim::HomeFormat format{seed % 3 == 0 ? 5.0
+                                     : seed % 2    ? 1.0
+                                                   : 0.5,
+                                     seed % 2 == 0, seed % 4 < 2 ? 'p' : 'b', 9};
+        const sim::HomeRecording g = sim::SupplyTest(seed, format);
+        const Storage record = FromTest(g);
+        const SupplyFit fit = FitSupplyCurve(record, DefaultResidualPressure(g.pressureUnit));
+        ASSERT_TRUE(fit.ok) << seed << ": " << fit.problem;
+        EXPECT_NEAR(fit.staticPressure, g.staticPressure, 0.02 * g.staticPressure) << seed;
+        EXPECT_NEAR(fit.flowAtResidual, g.flowAtResidual, 0.05 * g.flowAtResidual) << seed;
+        const std::vector<SupplyStep> steps = FindSupplySteps(record);
+        ASSERT_GE(steps.size(), 4u) << seed;
+        EXPECT_LT(steps.front().flow, 0.5) << seed;
+        EXPECT_NEAR(steps.front().pressure, g.staticPressure, 0.01 * g.staticPressure) << seed;
+        for (std::size_t i = 2; i < steps.size(); ++i)
+            EXPECT_GT(steps[i].flow, steps[i - 1].flow) << seed;
+        EXPECT_TRUE(IsFlowTest(steps)) << seed;
+    }
+    // A household's day is no flow test.
+    EXPECT_FALSE(IsFlowTest(FindSupplySteps(FromTest(sim::BusyDay(3, {1, false, 'b', 0})))));
 }
 
 } // namespace
