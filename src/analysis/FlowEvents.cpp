@@ -652,6 +652,7 @@ void GroupToiletRefills(std::vector<FlowEvent>& events, const EndUseRules& rules
     auto close = [&] {
         if (chain.size() >= 6) {
             std::vector<double> sizes;
+            sizes.reserve(chain.size());
             for (std::size_t i : chain)
                 sizes.push_back(events[i].volume);
             const double typical = Median(sizes);

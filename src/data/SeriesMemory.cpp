@@ -28,11 +28,12 @@ void* MapAligned(std::size_t bytes, std::size_t align) {
         mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = RoundUp(start, align);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::size_t tail = align - (aligned - start);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    void* p = reinterpret_cast<void*>(aligned);
+    const std::size_t head = RoundUp(start, align) - start;
+    // Offsets from the mapping's own pointer, so the result keeps its provenance.
+    char* p = static_cast<char*>(raw) + head;
+    if (head > 0) munmap(raw, head);
+    const std::size_t tail = align - head;
+    if (tail > 0) munmap(p + bytes, tail);
 #if defined(MADV_HUGEPAGE)
     // Refused where the kernel has no huge pages: the mapping still works with small ones.
     madvise(p, bytes, MADV_HUGEPAGE);
@@ -52,7 +53,8 @@ std::mutex& BlockMutex() {
 Block* g_current = nullptr; // where the next shared series goes
 
 Block* BlockOf(void* p) {
-    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlock - 1));
+    const std::size_t into = reinterpret_cast<std::uintptr_t>(p) & (kBlock - 1);
+    return reinterpret_cast<Block*>(static_cast<char*>(p) - into);
 }
 
 void* AllocateShared(std::size_t bytes) {

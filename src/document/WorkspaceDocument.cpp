@@ -49,8 +49,7 @@ class WorkspaceDocument::AnnotationStep : public HistoryStep {
   public:
     AnnotationStep(WorkspaceDocument& document, EventKey key, EventAnnotation before,
                    EventAnnotation after)
-        : m_document(document), m_key(key), m_before(std::move(before)), m_after(std::move(after)) {
-    }
+        : m_document(document), m_key(key), m_before(before), m_after(after) {}
     void Apply(bool forward) override { m_document.Annotate(m_key, forward ? m_after : m_before); }
     std::size_t Bytes() const override { return sizeof *this; }
     const char* Name() const override { return "End use"; }

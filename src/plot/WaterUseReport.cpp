@@ -46,12 +46,18 @@ std::vector<ReportItem> SupplyStepItems(const Storage& record) {
     int n = 0;
     for (const SupplyStep& s : steps) {
         const std::string held = Format(", held %.0f s", s.seconds);
-        if (s.flow < 0.5)
-            items.push_back({"Static reading", Format("%.2f ", s.pressure) + pressure + held});
-        else
-            items.push_back(
-                {"Step " + std::to_string(++n), Format("%.1f ", s.flow) + flow + " at " +
-                                                    Format("%.2f ", s.pressure) + pressure + held});
+        std::string at = Format("%.2f ", s.pressure);
+        at += pressure;
+        at += held;
+        if (s.flow < 0.5) {
+            items.push_back({"Static reading", at});
+        } else {
+            std::string value = Format("%.1f ", s.flow);
+            value += flow;
+            value += " at ";
+            value += at;
+            items.push_back({"Step " + std::to_string(++n), value});
+        }
     }
     return items;
 }
