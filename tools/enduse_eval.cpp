@@ -13,24 +13,12 @@
 
 #include "EndUseSignal.h"
 #include "HomeSignal.h"
+#include "HomeStorage.h"
 #include "analysis/EndUseRules.h"
 #include "analysis/FlowEvents.h"
 #include "analysis/SupplyCurve.h"
 
 namespace {
-
-Storage ToStorage(const sim::HomeRecording& g) {
-    const int intervalMs = static_cast<int>(std::lround(g.intervalSeconds * 1000));
-    Storage r(g.start, intervalMs, g.gallons ? 0 : 1, false);
-    r.SetPressureUnit(g.pressureUnit);
-    float volume = 0;
-    const auto dt = static_cast<float>(g.intervalSeconds);
-    for (std::size_t i = 0; i < g.flow.size(); ++i) {
-        volume += g.flow[i] * dt / 60;
-        r.AddSample(static_cast<float>(i + 1) * dt, g.flow[i], g.pressure[i], volume);
-    }
-    return r;
-}
 
 // Each true use to the event not yet taken that overlaps it most (-1: none).
 std::vector<int> Match(const std::vector<sim::TrueUse>& uses,
@@ -79,7 +67,7 @@ int main(int argc, char** argv) {
         for (int s = 0; s < seeds; ++s) {
             const uint64_t seed = 1000 + static_cast<uint64_t>(kind * 100 + s);
             const sim::HomeRecording g = sim::Overlap(kind, seed, sim::DrawFormat(seed));
-            const std::vector<FlowEvent> events = Analyse(ToStorage(g));
+            const std::vector<FlowEvent> events = Analyse(sim::HomeToStorage(g));
             const std::vector<int> m = Match(g.uses, events);
             ++overlapRecords;
             const bool both = m[0] >= 0 && m[1] >= 0;
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < seeds; ++s) {
         const uint64_t seed = 2000 + static_cast<uint64_t>(s);
         const sim::HomeRecording g = sim::FlapperNight(seed, sim::DrawFormat(seed));
-        const std::vector<FlowEvent> events = Analyse(ToStorage(g));
+        const std::vector<FlowEvent> events = Analyse(sim::HomeToStorage(g));
         const std::vector<std::string> texts = IntermittentLeakTexts(events);
         ++nights;
         flagged += !texts.empty();
@@ -132,7 +120,7 @@ int main(int argc, char** argv) {
         for (int s = 0; s < seeds; ++s) {
             const uint64_t seed = 3000 + static_cast<uint64_t>(kind * 100 + s);
             const sim::HomeRecording g = sim::Watering(kind, seed, sim::DrawFormat(seed));
-            const std::vector<FlowEvent> events = Analyse(ToStorage(g));
+            const std::vector<FlowEvent> events = Analyse(sim::HomeToStorage(g));
             ++waterings;
             leaks += std::any_of(events.begin(), events.end(), [](const FlowEvent& e) {
                 return e.leak || e.category == EndUse::Leak || e.category == EndUse::ToiletLeak;
@@ -154,7 +142,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < seeds; ++s) {
         const uint64_t seed = 4000 + static_cast<uint64_t>(s);
         const sim::HomeRecording g = sim::LeakyDay(seed, sim::DrawFormat(seed), 0.6);
-        const std::vector<FlowEvent> events = Analyse(ToStorage(g));
+        const std::vector<FlowEvent> events = Analyse(sim::HomeToStorage(g));
         const auto found =
             std::count_if(events.begin(), events.end(), [](const FlowEvent& e) { return e.leak; });
         ++leakyDays;
@@ -196,7 +184,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < seeds; ++s) {
         const uint64_t seed = 5000 + static_cast<uint64_t>(s);
         const sim::HomeRecording g = sim::BusyDay(seed, sim::DrawFormat(seed));
-        const std::vector<FlowEvent> events = Analyse(ToStorage(g));
+        const std::vector<FlowEvent> events = Analyse(sim::HomeToStorage(g));
         const std::vector<int> m = Match(g.uses, events);
         for (std::size_t u = 0; u < g.uses.size(); ++u) {
             const std::string got =
@@ -235,7 +223,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < seeds; ++s) {
         const uint64_t seed = 6000 + static_cast<uint64_t>(s);
         const sim::HomeRecording g = sim::SupplyTest(seed, sim::DrawFormat(seed));
-        const SupplyFit fit = FitSupplyCurve(ToStorage(g), g.residualPressure);
+        const SupplyFit fit = FitSupplyCurve(sim::HomeToStorage(g), g.residualPressure);
         const double se = std::abs(fit.staticPressure / g.staticPressure - 1) * 100;
         const double fe = std::abs(fit.flowAtResidual / g.flowAtResidual - 1) * 100;
         ++tests;

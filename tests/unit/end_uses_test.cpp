@@ -13,6 +13,7 @@
 
 #include "EndUseSignal.h"
 #include "HomeSignal.h"
+#include "HomeStorage.h"
 #include "analysis/EndUseRules.h"
 #include "analysis/EndUseSummary.h"
 #include "analysis/FlowEvents.h"
@@ -169,21 +170,8 @@ TEST(FlowEvents, LeakText) {
     EXPECT_EQ(LeakText(e, 1), "");
 }
 
-Storage FromHome(const sim::HomeRecording& g) {
-    Storage r(g.start, static_cast<int>(std::lround(g.intervalSeconds * 1000)), g.gallons ? 0 : 1,
-              false);
-    r.SetPressureUnit(g.pressureUnit);
-    float volume = 0;
-    const auto dt = static_cast<float>(g.intervalSeconds);
-    for (std::size_t i = 0; i < g.flow.size(); ++i) {
-        volume += g.flow[i] * dt / 60;
-        r.AddSample(static_cast<float>(i + 1) * dt, g.flow[i], g.pressure[i], volume);
-    }
-    return r;
-}
-
 std::vector<FlowEvent> EndUsesOf(const sim::HomeRecording& g) {
-    return FindEndUses(FromHome(g), 0, EventSettings(), DefaultEndUseRules());
+    return FindEndUses(sim::HomeToStorage(g), 0, EventSettings(), DefaultEndUseRules());
 }
 
 // The event overlapping a true use most, as a share of the longer of the two; null when none
@@ -326,7 +314,7 @@ TEST(FlowEvents, OverlappingUsesSeparated) {
     // Without the decomposition the two are one event.
     EventSettings whole;
     whole.separateOverlaps = false;
-    EXPECT_EQ(FindEndUses(FromHome(sim::Overlap(0, 40, {1, false, 'b', 0})), 0, whole,
+    EXPECT_EQ(FindEndUses(sim::HomeToStorage(sim::Overlap(0, 40, {1, false, 'b', 0})), 0, whole,
                           DefaultEndUseRules())
                   .size(),
               1u);
